@@ -1,0 +1,99 @@
+# shellcheck shell=bash
+# Prepares the Wine side of the Windows tests. Source it; it exports
+#   WINE             the 64-bit Wine loader
+#   WINEPREFIX       the test prefix: $QUILL_WINEPREFIX if set, else <build dir>/wineprefix
+#   WINEDEBUG, WINEDLLOVERRIDES
+#   DISPLAY          a virtual X screen on $QUILL_DISPLAY (default :90)
+# The build dir is $QUILL_BUILD_DIR if set, else the nearest folder above
+# $QUILL_WINE_HINT (or the current folder) that holds a CMakeCache.txt.
+# The prefix is created once; a persistent wineserver and the Xvfb are left running
+# so later tests start quickly. Stop them with scripts/wine-env.sh --stop.
+
+quill_find_build_dir() {
+    local dir
+    dir=$(cd "${1:-.}" 2>/dev/null && pwd) || return 1
+    while [ -n "$dir" ] && [ "$dir" != "/" ]; do
+        if [ -f "$dir/CMakeCache.txt" ]; then
+            printf '%s\n' "$dir"
+            return 0
+        fi
+        dir=$(dirname "$dir")
+    done
+    return 1
+}
+
+quill_wine_env() {
+    local script_dir build_dir
+    script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+    export WINE=/usr/lib/wine/wine64
+    export WINESERVER=/usr/lib/wine/wineserver64
+    export WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+
+    if [ -n "${QUILL_WINEPREFIX:-}" ]; then
+        export WINEPREFIX="$QUILL_WINEPREFIX"
+    else
+        build_dir=${QUILL_BUILD_DIR:-}
+        if [ -z "$build_dir" ]; then
+            build_dir=$(quill_find_build_dir "${QUILL_WINE_HINT:-.}") ||
+                build_dir="$script_dir/../build/win64"
+        fi
+        mkdir -p "$build_dir"
+        export WINEPREFIX
+        WINEPREFIX="$(cd "$build_dir" && pwd)/wineprefix"
+    fi
+
+    # The virtual screen: reuse whatever X server answers on the display.
+    export QUILL_DISPLAY=${QUILL_DISPLAY:-:90}
+    export DISPLAY="$QUILL_DISPLAY"
+    if ! xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then
+        local n=${QUILL_DISPLAY#:}
+        n=${n%%.*}
+        # A lock left by a dead server keeps a new one from starting.
+        if [ -f "/tmp/.X$n-lock" ] && ! kill -0 "$(tr -d ' ' <"/tmp/.X$n-lock")" 2>/dev/null; then
+            rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+        fi
+        setsid Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
+        local i
+        for i in $(seq 1 100); do
+            xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break
+            sleep 0.1
+        done
+        if ! xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then
+            echo "wine-env: no X server on $DISPLAY" >&2
+            return 1
+        fi
+    fi
+
+    # Create the prefix once; the lock keeps two first runs from racing.
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    (
+        flock 9
+        if [ ! -f "$WINEPREFIX/system.reg" ]; then
+            echo "wine-env: creating Wine prefix $WINEPREFIX" >&2
+            "$WINE" wineboot --init >/dev/null 2>&1
+            "$WINESERVER" -w
+        fi
+    ) 9>"$WINEPREFIX.lock"
+
+    # A persistent server: each test then starts in a fraction of a second.
+    "$WINESERVER" -p >/dev/null 2>&1 || true
+    return 0
+}
+
+quill_wine_stop() {
+    "$WINESERVER" -k >/dev/null 2>&1 || true
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    # Run directly: prepare (default) or --stop the wineserver of the prefix.
+    quill_wine_env || exit 1
+    if [ "${1:-}" = "--stop" ]; then
+        quill_wine_stop
+    else
+        echo "WINEPREFIX=$WINEPREFIX DISPLAY=$DISPLAY"
+    fi
+else
+    quill_wine_env
+fi
