@@ -58,4 +58,26 @@ icotool --create --bit-depth=32 -o "$art/app.ico" \
   "$work/app-16.png" "$work/app-24.png" "$work/app-32.png" \
   "$work/app-48.png" "$work/app-64.png"
 
+# Check the results against what the window and the resource file expect.
+expect() {
+  local what="$1" wanted="$2" got="$3"
+  if [[ "$got" != "$wanted" ]]; then
+    echo "make-art: $what is '$got', expected '$wanted'" >&2
+    exit 1
+  fi
+}
+expect "banner.png size" "734x80" "$(identify -format '%wx%h' "$art/banner.png")"
+expect "banner.png opacity" "1" "$(convert "$art/banner.png" -format '%[fx:minima.a]' info:)"
+expect "like.png size" "60x23" "$(identify -format '%wx%h' "$art/like.png")"
+expect "like.png corner opacity" "0" "$(convert "$art/like.png" -format '%[fx:p{0,0}.a]' info:)"
+# icon_images ICO: its images as WIDTHxHEIGHT/BITS-PER-PIXEL, space-separated
+icon_images() {
+  icotool --list "$1" |
+    sed 's/.*--width=\([0-9]*\) --height=\([0-9]*\) --bit-depth=\([0-9]*\).*/\1x\2\/\3/' |
+    paste -sd ' '
+}
+expect "emblem.ico images" "48x48/32" "$(icon_images "$art/emblem.ico")"
+expect "app.ico images" "16x16/32 24x24/32 32x32/32 48x48/32 64x64/32" \
+  "$(icon_images "$art/app.ico")"
+
 echo "make-art: wrote banner.png, like.png, emblem.ico and app.ico in $art"
