@@ -4,7 +4,9 @@ namespace quill {
 
 namespace {
 
-char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; }
+char16_t FoldAscii(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c;
+}
 
 bool EqualIgnoringAsciiCase(TextView a, TextView b) {
     if (a.size() != b.size()) {
@@ -33,7 +35,8 @@ bool HasVideoExtension(TextView fileName) {
         const size_t end = patterns.find(u';');
         TextView pattern = patterns.substr(0, end);
         patterns.remove_prefix(end == TextView::npos ? patterns.size() : end + 1);
-        if (pattern.size() > 1 && pattern[0] == u'*' && EqualIgnoringAsciiCase(pattern.substr(1), extension)) {
+        if (pattern.size() > 1 && pattern[0] == u'*' &&
+            EqualIgnoringAsciiCase(pattern.substr(1), extension)) {
             return true;
         }
     }
