@@ -153,7 +153,7 @@ public:
             return;
         }
         process_.Reset(info.hProcess);
-        CloseHandle(info.hThread);
+        const UniqueHandle thread(info.hThread);
         outReader_ = std::thread([this] { Drain(outRead_.Get(), out_); });
         errReader_ = std::thread([this] { Drain(errRead_.Get(), err_); });
         // The write ends close here: the pipes end when the child and its children are gone.
