@@ -53,12 +53,14 @@ TForm1::TForm1() : TForm(MainFormStyle()) {
     Image2->SetHandCursor(true);
     Bevel1 = Add<ui::TBevel>(Box(0, 80, kClientWidth, 2));
     Bevel2 = Add<ui::TBevel>(Box(0, 322, 734, 2));
-    Label2 = Add<ui::TLabel>(Box(16, 339, 137, 13), L"Save video files in this folder:", font);
+    Label2 = Add<ui::TLabel>(Box(16, 339, 137, 13), L"Save video files in this folder:", font,
+                             CLR_DEFAULT, true);
     Bevel3 = Add<ui::TBevel>(Box(0, 407, 734, 2));
-    Label3 = Add<ui::TLabel>(Box(16, 421, 140, 13), L"Video conversion parameters:", font);
+    Label3 = Add<ui::TLabel>(Box(16, 421, 140, 13), L"Video conversion parameters:", font,
+                             CLR_DEFAULT, true);
     Bevel4 = Add<ui::TBevel>(Box(0, 482, 734, 2));
     Label4 = Add<ui::TLabel>(Box(85, 54, 258, 13), L"Convert video files to Xbox compatible format",
-                             bold, RGB(180, 180, 180));
+                             bold, RGB(180, 180, 180), true);
     Image3 = Add<ui::TImage>(Box(17, 10, 57, 50), Kind::Icon, IDI_EMBLEM);
 
     // Windowed controls; the numbers are their places in the tab order.
