@@ -1,0 +1,140 @@
+#include "app/Unit1.h"
+
+#include "app/uFrmSettings.h"
+#include "core/EncoderCommandLine.h"
+#include "resources/resource.h"
+#include "win/WinText.h"
+#include "win/uFunctions.h"
+
+namespace quill::app {
+
+BOOL ClosingRequested = FALSE;
+BOOL StopRequested = FALSE;
+std::wstring ErrorText;
+std::wstring DurationText;
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int kClientWidth = 730;
+constexpr int kClientHeight = 583;
+
+RECT Box(int left, int top, int width, int height) {
+    return RECT{left, top, left + width, top + height};
+}
+
+ui::TFormStyle MainFormStyle() {
+    ui::TFormStyle style;
+    style.caption = L"Quillmere v1.0";
+    style.clientWidth = kClientWidth;
+    style.clientHeight = kClientHeight;
+    style.minimizeBox = true;
+    style.iconResourceId = IDI_QUILLMERE;
+    return style;
+}
+
+} // namespace
+
+TForm1::TForm1() : TForm(MainFormStyle()) {
+    const ui::TFont& font = Font();
+    const ui::TFont& bold = Own<ui::TFont>(L"MS Sans Serif", 11, true);
+    const ui::TFont& link = Own<ui::TFont>(L"MS Sans Serif", 11, true, true);
+    using Kind = ui::TImage::Kind;
+
+    // Pictures, labels and bevel lines, painted in this order beneath the windowed controls.
+    Image1 = Add<ui::TImage>(Box(0, 0, kClientWidth, 80), Kind::Png, IDR_BANNER_PNG);
+    Label1 = Add<ui::TLabel>(Box(568, 27, 124, 13), MakerHomePageCaption, link,
+                             RGB(70, 109, 213), true);
+    Label1->SetHint(L"Visit our website");
+    Label1->SetHandCursor(true);
+    Image2 = Add<ui::TImage>(Box(485, 23, 61, 24), Kind::Png, IDR_LIKE_PNG);
+    Image2->SetHint(L"Follow us on Facebook");
+    Image2->SetHandCursor(true);
+    Bevel1 = Add<ui::TBevel>(Box(0, 80, kClientWidth, 2));
+    Bevel2 = Add<ui::TBevel>(Box(0, 322, 734, 2));
+    Label2 = Add<ui::TLabel>(Box(16, 339, 137, 13), L"Save video files in this folder:", font,
+                             CLR_DEFAULT, true);
+    Bevel3 = Add<ui::TBevel>(Box(0, 407, 734, 2));
+    Label3 = Add<ui::TLabel>(Box(16, 421, 140, 13), L"Video conversion parameters:", font,
+                             CLR_DEFAULT, true);
+    Bevel4 = Add<ui::TBevel>(Box(0, 482, 734, 2));
+    Label4 = Add<ui::TLabel>(Box(85, 54, 258, 13), L"Convert video files to Xbox compatible format",
+                             bold, RGB(180, 180, 180), true);
+    Image3 = Add<ui::TImage>(Box(17, 10, 57, 50), Kind::Icon, IDI_EMBLEM);
+
+    // Windowed controls; the numbers are their places in the tab order.
+    btnConvert = Add<ui::TButton>(Box(16, 540, 136, 28), 0, L"Convert", bold);
+    ProgressBar1 = Add<ui::TProgressBar>(Box(16, 499, 697, 28), 1);
+    Lv = Add<ui::TListView>(Box(16, 99, 697, 161), 2, font);
+    btnAddFiles = Add<ui::TButton>(Box(16, 275, 136, 28), 3, L"Add", font);
+    btnAddFiles->SetHint(L"Add new files");
+    btnStop = Add<ui::TButton>(Box(160, 540, 136, 28), 4, L"Stop", font);
+    btnStop->SetEnabled(false);
+    btnRemove = Add<ui::TButton>(Box(160, 275, 136, 28), 5, L"Remove", font);
+    btnRemove->SetHint(L"Remove selected items");
+    btnClearAll = Add<ui::TButton>(Box(304, 275, 136, 28), 6, L"Clear All", font);
+    btnClearAll->SetHint(L"Clear all items");
+    edOutputDir = Add<ui::TEdit>(Box(16, 361, 516, 28), 7, font);
+    Button3 = Add<ui::TButton>(Box(538, 361, 33, 28), 8, L"...", font);
+    Button3->SetHint(L"Browse...");
+    Button4 = Add<ui::TButton>(Box(576, 361, 136, 28), 9, L"Open", font);
+    btnSettings = Add<ui::TButton>(Box(577, 540, 136, 28), 10, L"Settings", font);
+    ComboBox1 = Add<ui::TComboBox>(Box(16, 442, 697, 21), 11, font);
+    ImageList1 = &Own<ui::TImageList>(16, 16, RGB(255, 255, 255));
+
+    Lv->AddColumn(L"File", 420);
+    Lv->AddColumn(L"Size", 110);
+    Lv->AddColumn(L"Status", 163);
+    Lv->SetSmallImages(*ImageList1);
+    for (int preset = 0; preset < PresetCount; ++preset) {
+        ComboBox1->AddItem(win::ToWide(PresetCaption(preset)));
+    }
+    ComboBox1->SetItemIndex(0);
+
+    Label1->OnClick = [this](ui::TControl& sender) { Label1Click(sender); };
+    Image2->OnClick = [this](ui::TControl& sender) { Image2Click(sender); };
+    btnConvert->OnClick = [this](ui::TControl& sender) { btnConvertClick(sender); };
+    btnAddFiles->OnClick = [this](ui::TControl& sender) { btnAddFilesClick(sender); };
+    btnStop->OnClick = [this](ui::TControl& sender) { btnStopClick(sender); };
+    btnRemove->OnClick = [this](ui::TControl& sender) { btnRemoveClick(sender); };
+    btnClearAll->OnClick = [this](ui::TControl& sender) { btnClearAllClick(sender); };
+    Button3->OnClick = [this](ui::TControl& sender) { Button3Click(sender); };
+    Button4->OnClick = [this](ui::TControl& sender) { Button4Click(sender); };
+    btnSettings->OnClick = [this](ui::TControl& sender) { btnSettingsClick(sender); };
+
+    DragAcceptFiles(Handle(), TRUE);
+    CenterOnScreen();
+    FinishCreate();
+}
+
+LRESULT TForm1::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DROPFILES) {
+        const auto drop = reinterpret_cast<HDROP>(wParam);
+        RunHandler([&] { AddDroppedFiles(drop); });
+        DragFinish(drop);
+        return 0;
+    }
+    return TForm::WndProc(message, wParam, lParam);
+}
+
+void TForm1::WMSysCommand(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The whole command value is compared: the close box, Alt+F4 and the system menu's
+    // Close item all send exactly SC_CLOSE.
+    if (wParam == SC_CLOSE) {
+        ClosingRequested = TRUE;
+    }
+    TForm::WMSysCommand(message, wParam, lParam);
+}
+
+void TForm1::Label1Click(ui::TControl& /*sender*/) { win::ShellOpen(MakerHomePage); }
+
+void TForm1::Image2Click(ui::TControl& /*sender*/) { win::ShellOpen(MakerSocialPage); }
+
+void TForm1::btnSettingsClick(ui::TControl& /*sender*/) {
+    // Centred over the main window anew for every showing: it may have moved meanwhile.
+    FrmSettings->CenterOverForm(*this);
+    FrmSettings->ShowModal();
+}
+
+} // namespace quill::app

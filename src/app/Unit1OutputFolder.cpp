@@ -1,0 +1,95 @@
+// The output folder: filled at start-up from the stored folder or the user's videos
+// folder, chosen with the folder browser (and then remembered), opened in the shell.
+
+#include "app/Unit1.h"
+
+#include "app/uFrmSettings.h"
+#include "core/uFunctions.h"
+#include "win/WinText.h"
+#include "win/uFunctions.h"
+#include "win/uRegistryFunctions.h"
+
+#include <shlobj.h>
+
+#include <stdexcept>
+
+namespace quill::app {
+
+namespace {
+
+constexpr wchar_t kOutputDirValue[] = L"edOutputDir";
+
+// Creates the folder together with every missing parent. The outcome is the caller's
+// to test; only an empty path is refused outright.
+void ForceDirectories(const std::wstring& folder) {
+    std::wstring path = folder;
+    while (!path.empty() && path.back() == L'\\') {
+        path.pop_back();
+    }
+    if (path.empty()) {
+        throw std::runtime_error("Unable to create directory");
+    }
+    if (win::DirectoryExists(path)) {
+        return;
+    }
+    const size_t separator = path.find_last_of(L'\\');
+    if (separator != std::wstring::npos && separator > 0 && path[separator - 1] != L':') {
+        ForceDirectories(path.substr(0, separator));
+    }
+    CreateDirectoryW(path.c_str(), nullptr);
+}
+
+// A hidden window that owns the folder browser, so that the main window is not
+// disabled while the browser shows.
+class HiddenOwner {
+public:
+    HiddenOwner()
+        : handle_(FrmSettings != nullptr ? nullptr
+                                         : CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0,
+                                                           0, nullptr, nullptr,
+                                                           GetModuleHandleW(nullptr), nullptr)) {}
+    ~HiddenOwner() {
+        if (handle_ != nullptr) {
+            DestroyWindow(handle_);
+        }
+    }
+    HiddenOwner(const HiddenOwner&) = delete;
+    HiddenOwner& operator=(const HiddenOwner&) = delete;
+    HWND Handle() const { return FrmSettings != nullptr ? FrmSettings->Handle() : handle_; }
+
+private:
+    HWND handle_;
+};
+
+} // namespace
+
+void TForm1::FormCreate() {
+    std::wstring folder;
+    if (RegValueExists(HKEY_CURRENT_USER, RegKeyPath, kOutputDirValue)) {
+        const std::wstring stored = RegReadString(HKEY_CURRENT_USER, RegKeyPath, kOutputDirValue);
+        if (win::DirectoryExists(stored)) {
+            folder = stored;
+        }
+    }
+    if (folder.empty()) {
+        folder = win::GetSpecialFolderPath(CSIDL_MYVIDEO);
+    }
+    edOutputDir->SetText(folder);
+    if (!win::DirectoryExists(edOutputDir->Text())) {
+        ForceDirectories(edOutputDir->Text());
+    }
+}
+
+void TForm1::Button3Click(ui::TControl& /*sender*/) {
+    const HiddenOwner owner;
+    std::wstring folder;
+    if (!win::BrowseForFolder(folder, L"Select a folder", owner.Handle())) {
+        return;
+    }
+    edOutputDir->SetText(win::ToWide(IncludeTrailingBackslash(win::ToText(folder))));
+    RegWriteString(HKEY_CURRENT_USER, RegKeyPath, kOutputDirValue, edOutputDir->Text());
+}
+
+void TForm1::Button4Click(ui::TControl& /*sender*/) { win::OpenFolder(edOutputDir->Text()); }
+
+} // namespace quill::app

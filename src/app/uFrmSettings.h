@@ -1,0 +1,29 @@
+#pragma once
+// The settings window: two options that act when a batch has ended, each stored in the
+// registry the moment it changes.
+
+#include "ui/Form.h"
+
+namespace quill::app {
+
+class TFrmSettings : public ui::TForm {
+public:
+    // owner: the window the settings window stays above (the main window).
+    explicit TFrmSettings(const ui::TForm& owner);
+
+    ui::TBevel* Bevel2;
+    ui::TBevel* Bevel1;
+    ui::TCheckBox* CheckBox2; // switch the computer off when a batch has ended
+    ui::TPanel* Panel1;
+    ui::TButton* btnOK;
+    ui::TCheckBox* CheckBox1; // play a sound when a batch has ended
+
+    void FormCreate() override;
+    void CheckBox1Click(ui::TControl& sender);
+    void CheckBox2Click(ui::TControl& sender);
+    void btnOKClick(ui::TControl& sender);
+};
+
+extern TFrmSettings* FrmSettings;
+
+} // namespace quill::app

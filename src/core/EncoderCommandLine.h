@@ -1,0 +1,44 @@
+#pragma once
+// The text of one encoder run: the preset argument templates with the two
+// paths put in, and the command interpreter's line that runs the encoder in
+// its own folder and sends everything it prints into the log file.
+
+#include "core/Text.h"
+
+namespace quill {
+
+// The presets, in the order of the preset selector's items.
+constexpr int PresetCount = 4;
+
+// The selector's item text of a preset, or nullptr outside 0..PresetCount-1.
+const char16_t* PresetCaption(int index);
+
+// The name of the encoder's executable, and of its folder beside the program.
+inline constexpr char16_t EncoderExeName[] = u"ffmpeg.exe";
+inline constexpr char16_t EncoderFolderName[] = u"ffmpeg\\";
+
+// The encoder folder of a program that lies in `programFolder`: that folder
+// with a trailing backslash, then "ffmpeg\".
+Text EncoderFolderIn(TextView programFolder);
+
+// The full path of the encoder's executable in `encoderFolder` (which ends in
+// a backslash); the image path the encoder's processes are found by.
+Text EncoderImagePath(TextView encoderFolder);
+
+// The preset's argument text (72 tokens) with %SOURCE% and %DEST% replaced by
+// the two paths. Placeholders are matched in the template's own text only and
+// without regard to case; the paths go in unchanged. Empty for an index
+// outside 0..PresetCount-1.
+Text BuildEncoderArguments(int presetIndex, TextView sourcePath, TextView destPath);
+
+// The command interpreter's argument line:
+//   /C cd /d "<encoderFolder>" &ffmpeg.exe <argumentText> > "<logFilePath>" 2>&1
+// "/d" makes the encoder folder's drive current too, so the encoder is found
+// whatever drive the program's current folder lies on. Nothing is quoted or
+// escaped beyond the quotes shown.
+Text BuildEncoderCommand(TextView argumentText, TextView logFilePath, TextView encoderFolder);
+
+// The whole command line of the interpreter's process: "program" arguments.
+Text BuildProcessCommandLine(TextView programPath, TextView argumentText);
+
+} // namespace quill

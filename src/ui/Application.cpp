@@ -1,0 +1,117 @@
+#include "ui/Application.h"
+
+#include "ui/Form.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace quill::ui {
+
+namespace {
+
+std::wstring WideFromUtf8(const char* utf8) {
+    if (utf8 == nullptr || *utf8 == '\0') {
+        return {};
+    }
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+    if (length <= 1) {
+        return {};
+    }
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(), length);
+    wide.resize(static_cast<size_t>(length - 1));
+    return wide;
+}
+
+// The message box text: the error's message, with a full stop added when its last
+// character has a code above that of '.'.
+std::wstring ReportText(std::wstring message) {
+    if (!message.empty() && message.back() > L'.') {
+        message += L'.';
+    }
+    return message;
+}
+
+} // namespace
+
+TApplication& Application() {
+    static TApplication application;
+    return application;
+}
+
+void TApplication::Initialize() {
+    // The shell's pickers and the imaging component that decodes our pictures need COM.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof(controls);
+    controls.dwICC = ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS |
+                     ICC_BAR_CLASSES | ICC_TAB_CLASSES;
+    InitCommonControlsEx(&controls);
+    TForm::RegisterWindowClass();
+}
+
+void TApplication::Run() {
+    if (mainForm_ != nullptr && !terminated_) {
+        mainForm_->Show();
+    }
+    MSG msg{};
+    while (!terminated_) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0 || got == -1) {
+            terminated_ = true;
+            break;
+        }
+        DispatchOne(msg);
+    }
+}
+
+void TApplication::ProcessMessages() {
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            terminated_ = true;
+            continue;
+        }
+        DispatchOne(msg);
+    }
+}
+
+bool TApplication::DispatchOne(MSG& msg) {
+    // Keyboard navigation (Tab, arrows, Enter on a focused button) inside our forms.
+    if (HWND root = GetAncestor(msg.hwnd, GA_ROOT); root != nullptr && TForm::FromHandle(root)) {
+        if (IsDialogMessageW(root, &msg)) {
+            return true;
+        }
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    return true;
+}
+
+void TApplication::Terminate() {
+    if (!terminated_) {
+        terminated_ = true;
+        PostQuitMessage(0);
+    }
+}
+
+void TApplication::ShowException(const std::exception& error) {
+    const std::wstring text = ReportText(WideFromUtf8(error.what()));
+    MessageBoxW(GetActiveWindow(), text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
+}
+
+void TApplication::HandleCurrentException() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        ShowException(error);
+    } catch (...) {
+        const std::runtime_error unknown("Unknown error");
+        ShowException(unknown);
+    }
+}
+
+} // namespace quill::ui

@@ -1,0 +1,371 @@
+#include "ui/Form.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace quill::ui {
+
+namespace {
+
+constexpr wchar_t kFormClass[] = L"QuillmereForm";
+
+HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+
+// Sizes the window so that its client area has the given size.
+SIZE WindowSizeFor(int clientWidth, int clientHeight, DWORD style, DWORD exStyle) {
+    RECT rect{0, 0, clientWidth, clientHeight};
+    AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+} // namespace
+
+void TForm::RegisterWindowClass() {
+    WNDCLASSEXW cls{};
+    cls.cbSize = sizeof(cls);
+    cls.style = CS_DBLCLKS;
+    cls.lpfnWndProc = &TForm::StaticWndProc;
+    cls.hInstance = Instance();
+    cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    cls.lpszClassName = kFormClass;
+    RegisterClassExW(&cls); // a second registration fails harmlessly
+}
+
+TForm* TForm::FromHandle(HWND handle) {
+    wchar_t cls[64]{};
+    if (handle == nullptr || GetClassNameW(handle, cls, 64) == 0 ||
+        lstrcmpW(cls, kFormClass) != 0) {
+        return nullptr;
+    }
+    return reinterpret_cast<TForm*>(GetWindowLongPtrW(handle, GWLP_USERDATA));
+}
+
+TForm::TForm(const TFormStyle& style)
+    : font_(style.fontFace, style.fontHeight),
+      color_(style.color == CLR_DEFAULT ? GetSysColor(COLOR_BTNFACE) : style.color) {
+    ownsBrush_ = style.color != CLR_DEFAULT;
+    brush_ = ownsBrush_ ? CreateSolidBrush(style.color) : GetSysColorBrush(COLOR_BTNFACE);
+    const DWORD windowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN |
+                              (style.minimizeBox ? WS_MINIMIZEBOX : 0);
+    const DWORD exStyle = WS_EX_CONTROLPARENT | (style.owner ? WS_EX_DLGMODALFRAME : 0);
+    const SIZE size = WindowSizeFor(style.clientWidth, style.clientHeight, windowStyle, exStyle);
+    handle_ = CreateWindowExW(exStyle, kFormClass, style.caption.c_str(), windowStyle,
+                              CW_USEDEFAULT, CW_USEDEFAULT, size.cx, size.cy, style.owner,
+                              nullptr, Instance(), this);
+    if (handle_ == nullptr) {
+        throw std::runtime_error("Cannot create the window");
+    }
+    if (style.iconResourceId != 0) {
+        bigIcon_ = static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(style.iconResourceId),
+                                                 IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                                 GetSystemMetrics(SM_CYICON), 0));
+        smallIcon_ = static_cast<HICON>(
+            LoadImageW(Instance(), MAKEINTRESOURCEW(style.iconResourceId), IMAGE_ICON,
+                       GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+        SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
+        SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+    }
+    if (Application().MainForm() == nullptr) {
+        Application().SetMainForm(this);
+    }
+}
+
+TForm::~TForm() {
+    if (Application().MainForm() == this) {
+        Application().SetMainForm(nullptr);
+    }
+    // Controls first: their windows are children of the form's window.
+    controls_.clear();
+    if (tooltip_ != nullptr) {
+        DestroyWindow(tooltip_);
+    }
+    if (handle_ != nullptr) {
+        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+        DestroyWindow(handle_);
+    }
+    if (bigIcon_ != nullptr) {
+        DestroyIcon(bigIcon_);
+    }
+    if (smallIcon_ != nullptr) {
+        DestroyIcon(smallIcon_);
+    }
+    if (ownsBrush_) {
+        DeleteObject(brush_);
+    }
+}
+
+void TForm::FinishCreate() {
+    // Tab order follows the z-order of the child windows: place them by tab number.
+    std::vector<TWinControl*> windowed;
+    for (const auto& control : controls_) {
+        if (auto* win = dynamic_cast<TWinControl*>(control.get());
+            win != nullptr && GetParent(win->Handle()) == handle_) {
+            windowed.push_back(win);
+        }
+    }
+    std::stable_sort(windowed.begin(), windowed.end(), [](TWinControl* a, TWinControl* b) {
+        return a->TabOrder() < b->TabOrder();
+    });
+    HWND after = HWND_TOP;
+    for (TWinControl* control : windowed) {
+        SetWindowPos(control->Handle(), after, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        after = control->Handle();
+    }
+    AddHints();
+    RunHandler([this] { FormCreate(); });
+}
+
+void TForm::AddHints() {
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                               WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
+                               Instance(), nullptr);
+    UINT_PTR nextId = 1;
+    for (const auto& control : controls_) {
+        if (control->Hint().empty()) {
+            continue;
+        }
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof(tool);
+        tool.uFlags = TTF_SUBCLASS;
+        tool.lpszText = const_cast<wchar_t*>(control->Hint().c_str());
+        if (auto* win = dynamic_cast<TWinControl*>(control.get())) {
+            tool.uFlags |= TTF_IDISHWND;
+            tool.hwnd = handle_;
+            tool.uId = reinterpret_cast<UINT_PTR>(win->Handle());
+        } else {
+            tool.hwnd = handle_;
+            tool.uId = nextId++;
+            tool.rect = control->BoundsRect();
+        }
+        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+void TForm::CenterOnScreen() {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT rect{};
+    GetWindowRect(handle_, &rect);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    SetWindowPos(handle_, nullptr, work.left + (work.right - work.left - width) / 2,
+                 work.top + (work.bottom - work.top - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::CenterOverForm(const TForm& form) {
+    RECT over{};
+    GetWindowRect(form.Handle(), &over);
+    RECT rect{};
+    GetWindowRect(handle_, &rect);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    int left = over.left + ((over.right - over.left) - width) / 2;
+    int top = over.top + ((over.bottom - over.top) - height) / 2;
+    const int desktopLeft = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int desktopTop = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    left = std::max(left, desktopLeft);
+    top = std::max(top, desktopTop);
+    SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::Show() {
+    ShowWindow(handle_, SW_SHOW);
+    UpdateWindow(handle_);
+}
+
+void TForm::Hide() { ShowWindow(handle_, SW_HIDE); }
+
+bool TForm::Visible() const { return IsWindowVisible(handle_) != FALSE; }
+
+void TForm::ShowModal() {
+    // Disable every other enabled top-level window of this thread while the form shows.
+    struct Disabled {
+        std::vector<HWND> windows;
+        HWND self;
+    } disabled{{}, handle_};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM param) -> BOOL {
+            auto* state = reinterpret_cast<Disabled*>(param);
+            if (window != state->self && IsWindowVisible(window) && IsWindowEnabled(window)) {
+                state->windows.push_back(window);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&disabled));
+    const HWND previouslyActive = GetActiveWindow();
+    for (HWND window : disabled.windows) {
+        EnableWindow(window, FALSE);
+    }
+    Show();
+    SetActiveWindow(handle_);
+    TApplication& app = Application();
+    while (Visible() && !app.Terminated()) {
+        app.ProcessMessages();
+        if (Visible() && !app.Terminated()) {
+            WaitMessage();
+        }
+    }
+    for (HWND window : disabled.windows) {
+        if (IsWindow(window)) {
+            EnableWindow(window, TRUE);
+        }
+    }
+    Hide();
+    if (previouslyActive != nullptr && IsWindow(previouslyActive)) {
+        SetActiveWindow(previouslyActive);
+    }
+}
+
+void TForm::WMSysCommand(UINT message, WPARAM wParam, LPARAM lParam) {
+    DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+void TForm::CloseRequested() {
+    if (Application().MainForm() == this) {
+        Application().Terminate();
+    } else {
+        Hide();
+    }
+}
+
+LRESULT TForm::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TForm::StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        auto* form = static_cast<TForm*>(create->lpCreateParams);
+        form->handle_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        if (form != nullptr) {
+            form->handle_ = nullptr;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    if (form == nullptr) {
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    // No exception may cross the system's dispatch: report it and go on.
+    try {
+        return form->WndProc(message, wParam, lParam);
+    } catch (...) {
+        Application().HandleCurrentException();
+        return 0;
+    }
+}
+
+LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_ERASEBKGND: {
+        RECT rect{};
+        GetClientRect(handle_, &rect);
+        FillRect(reinterpret_cast<HDC>(wParam), &rect, brush_);
+        return 1;
+    }
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+        // Check boxes and buttons show the background of whatever they stand on.
+        const HWND child = reinterpret_cast<HWND>(lParam);
+        const HDC dc = reinterpret_cast<HDC>(wParam);
+        if (auto* panel = dynamic_cast<TPanel*>(TWinControl::FromHandle(GetParent(child)))) {
+            SetBkColor(dc, panel->Color());
+            return reinterpret_cast<LRESULT>(panel->Brush());
+        }
+        SetBkColor(dc, color_);
+        return reinterpret_cast<LRESULT>(brush_);
+    }
+    case WM_COMMAND:
+        if (lParam != 0) {
+            if (TWinControl* control = TWinControl::FromHandle(reinterpret_cast<HWND>(lParam))) {
+                RunHandler([&] { control->HandleCommand(HIWORD(wParam)); });
+            }
+        }
+        return 0;
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (TWinControl* control = TWinControl::FromHandle(header->hwndFrom)) {
+            return control->HandleNotify(*header);
+        }
+        return 0;
+    }
+    case WM_SETCURSOR:
+        if (reinterpret_cast<HWND>(wParam) == handle_ && LOWORD(lParam) == HTCLIENT) {
+            POINT point{};
+            GetCursorPos(&point);
+            ScreenToClient(handle_, &point);
+            if (TGraphicControl* control = GraphicControlAt(point);
+                control != nullptr && control->HandCursor()) {
+                SetCursor(LoadCursorW(nullptr, IDC_HAND));
+                return TRUE;
+            }
+        }
+        break;
+    case WM_LBUTTONDOWN:
+        pressed_ = GraphicControlAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+    case WM_LBUTTONUP: {
+        TGraphicControl* control =
+            GraphicControlAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        TGraphicControl* pressed = pressed_;
+        pressed_ = nullptr;
+        if (control != nullptr && control == pressed) {
+            RunHandler([control] { control->Click(); });
+        }
+        return 0;
+    }
+    case WM_SYSCOMMAND:
+        WMSysCommand(message, wParam, lParam);
+        return 0;
+    case WM_CLOSE:
+        CloseRequested();
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+void TForm::Paint() {
+    PAINTSTRUCT ps{};
+    const HDC dc = BeginPaint(handle_, &ps);
+    for (const auto& control : controls_) {
+        if (auto* graphic = dynamic_cast<const TGraphicControl*>(control.get())) {
+            RECT overlap{};
+            if (IntersectRect(&overlap, &ps.rcPaint, &graphic->BoundsRect())) {
+                const int saved = SaveDC(dc);
+                const RECT& box = graphic->BoundsRect();
+                IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
+                graphic->Paint(dc);
+                RestoreDC(dc, saved);
+            }
+        }
+    }
+    EndPaint(handle_, &ps);
+}
+
+TGraphicControl* TForm::GraphicControlAt(POINT client) const {
+    // The last painted control lies on top.
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        if (auto* graphic = dynamic_cast<TGraphicControl*>(it->get());
+            graphic != nullptr && PtInRect(&graphic->BoundsRect(), client)) {
+            return graphic;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace quill::ui

@@ -1,0 +1,126 @@
+#pragma once
+// The form: a top-level window with a fixed single border that owns its controls,
+// paints its graphic controls, shows hints, hands notifications back to the controls
+// and runs the creation event after every control exists.
+
+#include "ui/Controls.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quill::ui {
+
+struct TFormStyle {
+    std::wstring caption;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    bool minimizeBox = true;
+    COLORREF color = CLR_DEFAULT; // CLR_DEFAULT: the system's button face
+    const wchar_t* fontFace = L"MS Sans Serif";
+    int fontHeight = 11; // character height in pixels
+    int iconResourceId = 0; // 0: no icon of its own
+    HWND owner = nullptr;   // the owner window of a secondary form
+};
+
+class TForm {
+public:
+    explicit TForm(const TFormStyle& style);
+    virtual ~TForm();
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    static void RegisterWindowClass();
+    static TForm* FromHandle(HWND handle);
+
+    HWND Handle() const { return handle_; }
+    const TFont& Font() const { return font_; }
+    COLORREF Color() const { return color_; }
+    HBRUSH Brush() const { return brush_; }
+
+    // Placement: on the screen's work area, or over another form.
+    void CenterOnScreen();
+    void CenterOverForm(const TForm& form);
+
+    void Show();
+    void Hide();
+    bool Visible() const;
+
+    // Shows the form modally: every other window of the thread is disabled until the
+    // form is hidden again or the application ends.
+    void ShowModal();
+
+    const std::vector<std::unique_ptr<TControl>>& Controls() const { return controls_; }
+
+    // Runs an event handler: an error that escapes it goes to the application's error
+    // report and the application goes on.
+    template <typename Handler> static void RunHandler(Handler&& handler) noexcept;
+
+protected:
+    // Keeps a non-visual object (a font, an image list) alive as long as the form's
+    // controls: it is released after them.
+    template <typename T, typename... Args> T& Own(Args&&... args) {
+        auto object = std::make_shared<T>(std::forward<Args>(args)...);
+        T& raw = *object;
+        components_.push_back(std::move(object));
+        return raw;
+    }
+
+    template <typename T, typename... Args> T* Add(Args&&... args) {
+        auto control = std::make_unique<T>(*this, std::forward<Args>(args)...);
+        T* raw = control.get();
+        controls_.push_back(std::move(control));
+        return raw;
+    }
+
+    // Call at the end of the derived constructor: orders the tab stops, adds the hints,
+    // then runs the creation event.
+    void FinishCreate();
+    virtual void FormCreate() {}
+
+    // Message hooks. The defaults pass the message on to the system.
+    virtual void WMSysCommand(UINT message, WPARAM wParam, LPARAM lParam);
+    // The close box or Alt+F4 reached the form. The main form tells the application to
+    // end; any other form hides itself.
+    virtual void CloseRequested();
+
+    LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT message, WPARAM wParam,
+                                          LPARAM lParam);
+    void Paint();
+    TGraphicControl* GraphicControlAt(POINT client) const;
+    void AddHints();
+
+    HWND handle_ = nullptr;
+    TFont font_;
+    COLORREF color_;
+    HBRUSH brush_ = nullptr;
+    bool ownsBrush_ = false;
+    HICON bigIcon_ = nullptr;
+    HICON smallIcon_ = nullptr;
+    HWND tooltip_ = nullptr;
+    TGraphicControl* pressed_ = nullptr;
+    std::vector<std::shared_ptr<void>> components_;
+    std::vector<std::unique_ptr<TControl>> controls_;
+};
+
+} // namespace quill::ui
+
+#include "ui/Application.h"
+
+namespace quill::ui {
+
+template <typename Handler> void TForm::RunHandler(Handler&& handler) noexcept {
+    try {
+        handler();
+    } catch (...) {
+        Application().HandleCurrentException();
+    }
+}
+
+} // namespace quill::ui

@@ -1,0 +1,170 @@
+#include "core/EncoderLog.h"
+
+#include "core/uFunctions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+
+namespace quill {
+namespace {
+
+TEST(EncoderLog, LiesInTheTemporaryDirectory) {
+    EXPECT_EQ(LogFilePathIn(u"C:\\Users\\Ann\\AppData\\Local\\Temp\\"),
+              u"C:\\Users\\Ann\\AppData\\Local\\Temp\\conversion_output1.txt");
+}
+
+TEST(ExtractProgressTime, TakesTheTimeOfTheFirstRecordHandedIn) {
+    EXPECT_EQ(ExtractProgressTime(u"frame=  123 fps= 50 q=28.0 size=  1024kB time=00:00:05.00 "
+                                  u"bitrate=1677.7kbits/s speed=2.0x"),
+              u"00:00:05.00");
+    EXPECT_EQ(ExtractProgressTime(u"time=00:00:10.52 bitrate=1000.0kbits/s"), u"00:00:10.52");
+    EXPECT_EQ(ExtractProgressTime(u"time=00:00:07.00 bitrate=1\r\ntime=00:00:06.00 bitrate=1\r\n"),
+              u"00:00:07.00");
+    EXPECT_EQ(ExtractProgressTime(u"video:429kB audio:47kB subtitle:0kB\r\n"), u"");
+    EXPECT_EQ(ExtractProgressTime(u""), u"");
+}
+
+// What the display shows for each catalogue pattern, met inside a log line.
+struct CatalogueCase {
+    const char16_t* line;
+    const char16_t* error;
+};
+const CatalogueCase Catalogue[] = {
+    {u"C:\\In\\gone.avi: No such file or directory", u"No such file or directory"},
+    {u"[avi @ 0x1] x.avi: could not find codec parameters", u"Could not find codec parameters"},
+    {u"[avi @ 0x1] Could not find codec parameters for stream 0 (Video: none)",
+     u"Could not find codec parameters for stream"},
+    {u"[mpeg4 @ 0x1] x.avi: unspecified frame size", u"Unspecified frame size"},
+    {u"x.avi: Invalid data found when processing input",
+     u"Invalid data found when processing input"},
+    {u"Error while opening encoder for output stream #0:1 - maybe incorrect parameters",
+     u"Error while opening encoder for output stream"},
+    {u"Could not find input stream matching output stream #0:2",
+     u"Could not find input stream matching output stream"},
+    {u"D:\\Out\\c.mp4: Invalid argument", u"Invalid argument"},
+    {u"Error while decoding stream #0:1: audio conversion failed", u"Audio conversion failed"},
+    {u"Could not write header for output file #0 (incorrect codec parameters ?)",
+     u"Could not write header for output file"},
+    {u"D:\\Out\\c.mp4: Operation not permitted", u"Operation not permitted"},
+    {u"[libx264 @ 0x1] Invalid frame size", u"Invalid frame size"},
+    {u"Unknown encoder 'libvo_aacenc'", u"Unknown encoder"},
+    {u"Stream map '0:1' matches no streams.", u"Stream map '0:1' matches no streams"},
+};
+
+TEST(FindKnownError, RecognisesEachCataloguedMessage) {
+    for (const CatalogueCase& c : Catalogue) {
+        SCOPED_TRACE(testing::PrintToString(Text(c.line)));
+        const Text log = u"ffmpeg version 5.1\r\n  Duration: 00:00:03.00, start: 0.0\r\n" +
+                         Text(c.line) + u"\r\nmore output\r\n";
+        EXPECT_EQ(FindKnownError(log), c.error);
+    }
+}
+
+TEST(FindKnownError, TakesTheFirstPatternOfTheCatalogueNotOfTheText) {
+    struct Case {
+        const char16_t* log;
+        const char16_t* error;
+    };
+    const Case cases[] = {
+        {u"Unknown encoder 'x'\nout.mp4: Invalid argument\n", u"Invalid argument"},
+        {u"x: Operation not permitted\nCould not write header for output file #0\n",
+         u"Could not write header for output file"},
+        {u"Could not find codec parameters for stream 0\n",
+         u"Could not find codec parameters for stream"},
+        {u"Could not find codec parameters for stream 0\nx.avi: could not find codec parameters\n",
+         u"Could not find codec parameters"},
+        {u"Stream map '0:1' matches no streams.\nUnknown encoder 'x'\n", u"Unknown encoder"},
+        {u"unknown encoder 'libvo_aacenc'\n", u""},  // the search heeds letter case
+        {u"x.avi:No such file or directory\n", u""}, // the blank after ':' belongs to it
+        {u"frame=  123 fps= 50 q=28.0 size=  1024kB time=00:00:05.00 bitrate=1.0kbits/s\r", u""},
+        {u"", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(Text(c.log)));
+        EXPECT_EQ(FindKnownError(c.log), c.error);
+    }
+}
+
+TEST(FormatErrorText, DropsColonBlanksAndCapitalisesTheFirstLetter) {
+    struct Case {
+        const char16_t* pattern;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {u": audio conversion failed", u"Audio conversion failed"},
+        {u": No such file or directory", u"No such file or directory"},
+        {u"Stream map '0:1' matches no streams", u"Stream map '0:1' matches no streams"},
+        {u"a: b: c", u"Abc"},
+        {u"::  x", u": x"}, // what a removal brings together is not searched again
+        {u"\u00e9t\u00e9", u"\u00e9t\u00e9"}, // letters outside a to z stay as they are
+        {u"1 file", u"1 file"},
+        {u": ", u""},
+        {u"", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(Text(c.pattern)));
+        EXPECT_EQ(FormatErrorText(c.pattern), c.text);
+    }
+}
+
+TEST(CutAtFirstDot, KeepsWhatStandsBeforeTheFirstDot) {
+    EXPECT_EQ(CutAtFirstDot(u"01:02:03.99"), u"01:02:03");
+    EXPECT_EQ(CutAtFirstDot(u"1.2.3"), u"1");
+    EXPECT_EQ(CutAtFirstDot(u"N/A"), u"N/A");
+    EXPECT_EQ(CutAtFirstDot(u".5"), u"");
+    EXPECT_EQ(CutAtFirstDot(u""), u"");
+}
+
+// A log as the encoder writes it: banner and stream listing ended by LF,
+// progress records ended by a bare CR.
+class ProgressPoll : public testing::Test {
+protected:
+    static Text Record(const char16_t* time) {
+        return u"frame=  1617 fps= 50 q=28.0 size=   13312kB time=" + Text(time) +
+               u" bitrate=1686.4kbits/s speed=2.0x    \r";
+    }
+    const Text head = u"ffmpeg version 5.1\n  Duration: 00:02:00.00, start: 0.000000, bitrate: "
+                      u"643 kb/s\n  Stream #0:0: Video: h264\nPress [q] to stop, [?] for help\n";
+    const Text older = Record(u"00:01:04.96");
+    const Text newest = Record(u"00:01:05.00");
+};
+
+TEST_F(ProgressPoll, ReadsTheNewestRecord) {
+    EXPECT_EQ(ProgressSeconds(head + older + newest), 65);
+    EXPECT_EQ(ProgressSeconds(head + older), 64);
+    EXPECT_EQ(ProgressSeconds(head + Record(u"01:02:03.99")), 3723);
+}
+
+TEST_F(ProgressPoll, GivesNoValueWithoutARecord) {
+    EXPECT_EQ(ProgressSeconds(u""), std::nullopt);
+    EXPECT_EQ(ProgressSeconds(head), std::nullopt);
+    // The summary after the last record pushes it out of the last three lines.
+    EXPECT_EQ(ProgressSeconds(head + older + newest +
+                              u"\nvideo:429kB audio:47kB\n[libx264 @ 0x1] frame I:1\n"
+                              u"[libx264 @ 0x1] frame P:19\n[aac @ 0x2] Qavg: 827.035\n"),
+              std::nullopt);
+    EXPECT_EQ(ProgressSeconds(head + Record(u"N/A")), std::nullopt);
+}
+
+TEST_F(ProgressPoll, NeverReadsARecordCutShortAsAnEarlierTime) {
+    // Read the log at every point while the newest record is being written:
+    // the poll gives the older record's time, the newest one's, or nothing.
+    for (std::size_t length = 0; length <= newest.size(); ++length) {
+        const Text log = head + older + newest.substr(0, length);
+        SCOPED_TRACE(testing::PrintToString(newest.substr(0, length)));
+        const std::optional<std::int32_t> seconds = ProgressSeconds(log);
+        if (seconds) {
+            EXPECT_TRUE(*seconds == 64 || *seconds == 65) << *seconds;
+        }
+    }
+    // The time in the middle of its seconds, paired with the older record's
+    // end tag, would read as 60.
+    const Text cut = head + older + newest.substr(0, newest.find(u"05.00") + 1);
+    EXPECT_EQ(TimeToSeconds(CutAtFirstDot(ExtractProgressTime(LastLines(cut, 3)))), 60);
+    EXPECT_EQ(ProgressSeconds(cut), std::nullopt);
+}
+
+} // namespace
+} // namespace quill
