@@ -44,10 +44,10 @@ void ForceDirectories(const std::wstring& folder) {
 class HiddenOwner {
 public:
     HiddenOwner()
-        : handle_(FrmSettings != nullptr ? nullptr
-                                         : CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0,
-                                                           0, nullptr, nullptr,
-                                                           GetModuleHandleW(nullptr), nullptr)) {}
+        : handle_(FrmSettings != nullptr
+                      ? nullptr
+                      : CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr)) {}
     ~HiddenOwner() {
         if (handle_ != nullptr) {
             DestroyWindow(handle_);
@@ -66,7 +66,8 @@ private:
 void TForm1::FormCreate() {
     std::wstring folder;
     if (win::RegValueExists(HKEY_CURRENT_USER, RegKeyPath, kOutputDirValue)) {
-        const std::wstring stored = win::RegReadString(HKEY_CURRENT_USER, RegKeyPath, kOutputDirValue);
+        const std::wstring stored =
+            win::RegReadString(HKEY_CURRENT_USER, RegKeyPath, kOutputDirValue);
         if (win::DirectoryExists(stored)) {
             folder = stored;
         }
@@ -90,6 +91,8 @@ void TForm1::Button3Click(ui::TControl& /*sender*/) {
     win::RegWriteString(HKEY_CURRENT_USER, RegKeyPath, kOutputDirValue, edOutputDir->Text());
 }
 
-void TForm1::Button4Click(ui::TControl& /*sender*/) { win::OpenFolder(edOutputDir->Text()); }
+void TForm1::Button4Click(ui::TControl& /*sender*/) {
+    win::OpenFolder(edOutputDir->Text());
+}
 
 } // namespace quill::app

@@ -153,8 +153,8 @@ private:
 
 class TButton : public TWinControl {
 public:
-    TButton(TForm& owner, RECT bounds, int tabOrder, const std::wstring& caption,
-            const TFont& font, HWND parent = nullptr);
+    TButton(TForm& owner, RECT bounds, int tabOrder, const std::wstring& caption, const TFont& font,
+            HWND parent = nullptr);
     void HandleCommand(WORD code) override;
 };
 

@@ -20,7 +20,7 @@ struct TFormStyle {
     bool minimizeBox = true;
     COLORREF color = CLR_DEFAULT; // CLR_DEFAULT: the system's button face
     const wchar_t* fontFace = L"MS Sans Serif";
-    int fontHeight = 11; // character height in pixels
+    int fontHeight = 11;    // character height in pixels
     int iconResourceId = 0; // 0: no icon of its own
     HWND owner = nullptr;   // the owner window of a secondary form
 };
@@ -90,8 +90,7 @@ protected:
     virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-    static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT message, WPARAM wParam,
-                                          LPARAM lParam);
+    static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
     TGraphicControl* GraphicControlAt(POINT client) const;
     void AddHints();
