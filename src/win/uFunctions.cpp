@@ -1,8 +1,10 @@
 #include "win/uFunctions.h"
 
+#include "core/uFunctions.h"
 #include "ui/Application.h"
 #include "win/Errors.h"
 #include "win/Handles.h"
+#include "win/WinText.h"
 
 #include <shellapi.h>
 #include <shlobj.h>
@@ -20,11 +22,8 @@ constexpr DWORD kPathUnits = MAX_PATH; // 260 units plus the terminator
 // A process that refused a termination gets this long to show that it is ending.
 constexpr DWORD kEndingGraceMs = 500;
 
-std::wstring WithTrailingBackslash(std::wstring path) {
-    if (path.empty() || path.back() != L'\\') {
-        path += L'\\';
-    }
-    return path;
+std::wstring WithTrailingBackslash(const std::wstring& path) {
+    return ToWide(quill::IncludeTrailingBackslash(ToText(path)));
 }
 
 // The text of a zero-terminated buffer up to its first terminator.
@@ -162,7 +161,7 @@ std::wstring GetSpecialFolderPath(int folderId) {
     // Only a path with something besides blanks and control characters gets the backslash.
     for (const wchar_t c : path) {
         if (c > L' ') {
-            return WithTrailingBackslash(std::move(path));
+            return WithTrailingBackslash(path);
         }
     }
     return path;
