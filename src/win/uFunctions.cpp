@@ -79,13 +79,19 @@ wchar_t FoldAscii(wchar_t c) {
 }
 
 std::wstring ProcessImagePath(HANDLE process) {
-    std::wstring path(32768, L'\0'); // the longest path the system can report
-    DWORD size = static_cast<DWORD>(path.size());
-    if (!::QueryFullProcessImageNameW(process, 0, path.data(), &size)) {
-        return {};
+    // Most paths fit MAX_PATH; a longer one gets the longest buffer the system may need.
+    std::wstring path(MAX_PATH + 1, L'\0');
+    for (;;) {
+        DWORD size = static_cast<DWORD>(path.size());
+        if (::QueryFullProcessImageNameW(process, 0, path.data(), &size)) {
+            path.resize(size);
+            return path;
+        }
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || path.size() >= 32768) {
+            return {};
+        }
+        path.resize(32768);
     }
-    path.resize(size);
-    return path;
 }
 
 // True when the process has ended, or ends within the grace period.
