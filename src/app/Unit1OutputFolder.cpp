@@ -65,8 +65,8 @@ private:
 
 void TForm1::FormCreate() {
     std::wstring folder;
-    if (RegValueExists(HKEY_CURRENT_USER, RegKeyPath, kOutputDirValue)) {
-        const std::wstring stored = RegReadString(HKEY_CURRENT_USER, RegKeyPath, kOutputDirValue);
+    if (win::RegValueExists(HKEY_CURRENT_USER, RegKeyPath, kOutputDirValue)) {
+        const std::wstring stored = win::RegReadString(HKEY_CURRENT_USER, RegKeyPath, kOutputDirValue);
         if (win::DirectoryExists(stored)) {
             folder = stored;
         }
@@ -87,7 +87,7 @@ void TForm1::Button3Click(ui::TControl& /*sender*/) {
         return;
     }
     edOutputDir->SetText(win::ToWide(IncludeTrailingBackslash(win::ToText(folder))));
-    RegWriteString(HKEY_CURRENT_USER, RegKeyPath, kOutputDirValue, edOutputDir->Text());
+    win::RegWriteString(HKEY_CURRENT_USER, RegKeyPath, kOutputDirValue, edOutputDir->Text());
 }
 
 void TForm1::Button4Click(ui::TControl& /*sender*/) { win::OpenFolder(edOutputDir->Text()); }

@@ -50,20 +50,20 @@ TFrmSettings::TFrmSettings(const ui::TForm& owner) : TForm(SettingsStyle(owner))
 void TFrmSettings::FormCreate() {
     // Setting a box from code runs its click handler when the state changes, which
     // writes the value back unchanged.
-    if (RegValueExists(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox1")) {
-        CheckBox1->SetChecked(RegReadBool(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox1"));
+    if (win::RegValueExists(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox1")) {
+        CheckBox1->SetChecked(win::RegReadBool(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox1"));
     }
-    if (RegValueExists(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox2")) {
-        CheckBox2->SetChecked(RegReadBool(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox2"));
+    if (win::RegValueExists(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox2")) {
+        CheckBox2->SetChecked(win::RegReadBool(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox2"));
     }
 }
 
 void TFrmSettings::CheckBox1Click(ui::TControl& /*sender*/) {
-    RegWriteBool(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox1", CheckBox1->Checked());
+    win::RegWriteBool(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox1", CheckBox1->Checked());
 }
 
 void TFrmSettings::CheckBox2Click(ui::TControl& /*sender*/) {
-    RegWriteBool(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox2", CheckBox2->Checked());
+    win::RegWriteBool(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox2", CheckBox2->Checked());
 }
 
 void TFrmSettings::btnOKClick(ui::TControl& /*sender*/) {
