@@ -1,0 +1,864 @@
+// quilldrive: acts on a running Quillmere through its windows only, as a user would, and
+// reads back what the windows show. Used by the end-to-end tests, the demonstration and
+// the benchmarks.
+//
+//   quilldrive <command> [arguments] [-- <command> [arguments]]...
+//
+// With QUILL_DESKTOP set, the driver works on that Wine desktop (where
+// "explorer /desktop=<name>,<size> Quillmere.exe" put the program).
+//
+// Commands run in order; the first that fails ends the run with exit code 1 (usage
+// errors give 2, a message box where none was expected gives 3). Run "quilldrive help"
+// for the list.
+
+#include "Failure.h"
+#include "Remote.h"
+#include "WindowFinder.h"
+
+#include "win/Handles.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <psapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <string>
+#include <vector>
+
+namespace quill::e2e {
+
+namespace {
+
+using Args = std::vector<std::wstring>;
+
+constexpr DWORD kDialogWait = 20000;
+constexpr wchar_t kRegistryKey[] = L"Software\\Orbelund\\Quillmere";
+
+// A message box showed where the command expected something else.
+struct UnexpectedMessageBox {
+    std::wstring text;
+};
+
+struct UsageError {
+    std::wstring message;
+};
+
+DWORD NumberArg(const Args& args, size_t index, DWORD fallback) {
+    if (index >= args.size()) {
+        return fallback;
+    }
+    wchar_t* end = nullptr;
+    const unsigned long value = wcstoul(args[index].c_str(), &end, 10);
+    if (end == args[index].c_str() || *end != L'\0') {
+        throw UsageError{L"not a number: " + args[index]};
+    }
+    return static_cast<DWORD>(value);
+}
+
+const std::wstring& RequiredArg(const Args& args, size_t index, const wchar_t* what) {
+    if (index >= args.size()) {
+        throw UsageError{std::wstring(L"missing argument: ") + what};
+    }
+    return args[index];
+}
+
+bool SameTextIgnoringCase(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::wstring WithoutTrailingBackslash(std::wstring path) {
+    while (path.size() > 3 && path.back() == L'\\') {
+        path.pop_back();
+    }
+    return path;
+}
+
+// ---- The desktop ---------------------------------------------------------------------
+
+// A program started on a Wine desktop of its own ("explorer /desktop=<name>") has its
+// windows there; the driver joins that desktop when QUILL_DESKTOP names it. The desktop
+// appears a moment after its explorer has started: the commands that follow a start wait
+// for it, the others take the desktop as it is.
+std::wstring DesktopName() {
+    wchar_t name[256] = {};
+    if (GetEnvironmentVariableW(L"QUILL_DESKTOP", name, 256) == 0) {
+        return {};
+    }
+    return name;
+}
+
+void JoinDesktop(DWORD wait) {
+    static bool joined = false;
+    const std::wstring name = DesktopName();
+    if (joined || name.empty()) {
+        return;
+    }
+    HDESK desktop = nullptr;
+    WaitUntil(
+        [&] { return (desktop = OpenDesktopW(name.c_str(), 0, FALSE, GENERIC_ALL)) != nullptr; },
+        wait);
+    // The handle stays open for the life of the driver: its thread works on the desktop.
+    if (desktop != nullptr && !SetThreadDesktop(desktop)) {
+        FailWithLastError(L"cannot join the desktop " + name);
+    }
+    joined = desktop != nullptr;
+}
+
+// ---- The main window's controls --------------------------------------------------------
+
+HWND MainWindow() {
+    const HWND window = FindMainWindow();
+    if (window == nullptr) {
+        Fail(L"Quillmere's main window is not open");
+    }
+    return window;
+}
+
+HWND MainControl(const wchar_t* windowClass) {
+    const HWND control = FindChild(MainWindow(), windowClass);
+    if (control == nullptr) {
+        Fail(std::wstring(L"the main window has no ") + windowClass);
+    }
+    return control;
+}
+
+HWND MainButton(const std::wstring& caption) {
+    const HWND button = FindButton(MainWindow(), caption);
+    if (button == nullptr) {
+        Fail(L"the main window has no button \"" + caption + L"\"");
+    }
+    return button;
+}
+
+// A mouse click on the button, then a pause until the program has taken it.
+void ClickMainButton(const std::wstring& caption) {
+    const HWND button = MainButton(caption);
+    if (!IsWindowVisible(button) || !IsWindowEnabled(button)) {
+        Fail(L"the button \"" + caption + L"\" is disabled");
+    }
+    PostMessageW(button, BM_CLICK, 0, 0);
+    Settle(MainWindow());
+}
+
+std::vector<ListRow> Rows() {
+    return RemoteListView(MainControl(WC_LISTVIEWW)).Rows();
+}
+
+void PrintRows(const std::vector<ListRow>& rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ListRow& row = rows[i];
+        PrintLine(std::to_wstring(i) + L"\t" + std::to_wstring(row.image) + L"\t" + row.caption +
+                  L"\t" + row.size + L"\t" + row.status + L"\t" + (row.selected ? L"1" : L"0"));
+    }
+}
+
+// No batch runs: Stop is disabled and Clear All, which a batch disables until its end,
+// is enabled.
+bool Idle() {
+    return !IsWindowEnabled(MainButton(L"Stop")) && IsWindowEnabled(MainButton(L"Clear All"));
+}
+
+void FailOnMessageBox(DWORD processId) {
+    if (const HWND box = FindDialog(processId, DialogKind::MessageBox)) {
+        throw UnexpectedMessageBox{MessageBoxText(box)};
+    }
+}
+
+// ---- Commands: window and state ---------------------------------------------------------
+
+void WaitWindowCommand(const Args& args) {
+    const HWND window = WaitForMainWindow(NumberArg(args, 0, 30000));
+    PrintLine(L"window of process " + std::to_wstring(WindowProcess(window)));
+}
+
+void ClickCommand(const Args& args) {
+    ClickMainButton(RequiredArg(args, 0, L"caption"));
+}
+
+void ButtonsCommand(const Args&) {
+    for (const HWND child : Descendants(MainWindow())) {
+        if (lstrcmpiW(WindowClass(child).c_str(), WC_BUTTONW) == 0) {
+            PrintLine(WindowText(child) + L"\t" +
+                      (IsWindowEnabled(child) ? L"enabled" : L"disabled"));
+        }
+    }
+}
+
+void TypeCommand(const Args& args) {
+    const std::wstring& text = RequiredArg(args, 0, L"text");
+    const HWND edit = MainControl(WC_EDITW);
+    // Select everything and type over it, key by key.
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    SendMessageW(edit, WM_CLEAR, 0, 0);
+    for (const wchar_t c : text) {
+        SendMessageW(edit, WM_CHAR, c, 1);
+    }
+    const std::wstring shown = WindowText(edit);
+    if (shown != text) {
+        Fail(L"the edit box shows \"" + shown + L"\" after typing \"" + text + L"\"");
+    }
+}
+
+void EditCommand(const Args&) {
+    PrintLine(WindowText(MainControl(WC_EDITW)));
+}
+
+void PickCommand(const Args& args) {
+    const DWORD index = NumberArg(args, 0, 0);
+    const HWND combo = MainControl(WC_COMBOBOXW);
+    const auto count = static_cast<DWORD>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    if (index >= count) {
+        Fail(L"the preset list has only " + std::to_wstring(count) + L" items");
+    }
+    SendMessageW(combo, CB_SETCURSEL, index, 0);
+    SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+    PrintLine(WindowText(combo));
+}
+
+void ComboCommand(const Args&) {
+    const HWND combo = MainControl(WC_COMBOBOXW);
+    const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    PrintLine(std::to_wstring(index) + L"\t" + WindowText(combo));
+}
+
+void RowsCommand(const Args&) {
+    PrintRows(Rows());
+}
+
+void SelectCommand(const Args& args) {
+    const std::wstring& list = RequiredArg(args, 0, L"rows (e.g. 1,3), all or none");
+    RemoteListView view(MainControl(WC_LISTVIEWW));
+    std::vector<int> rows;
+    if (list == L"all") {
+        for (size_t i = 0; i < view.Rows().size(); ++i) {
+            rows.push_back(static_cast<int>(i));
+        }
+    } else if (list != L"none") {
+        for (size_t start = 0; start < list.size();) {
+            size_t end = list.find(L',', start);
+            if (end == std::wstring::npos) {
+                end = list.size();
+            }
+            rows.push_back(std::stoi(list.substr(start, end - start)));
+            start = end + 1;
+        }
+    }
+    view.Select(rows);
+}
+
+void ProgressCommand(const Args&) {
+    const HWND bar = MainControl(PROGRESS_CLASSW);
+    const LRESULT position = SendMessageW(bar, PBM_GETPOS, 0, 0);
+    const LRESULT maximum = SendMessageW(bar, PBM_GETRANGE, FALSE, 0);
+    PrintLine(std::to_wstring(position) + L"\t" + std::to_wstring(maximum));
+}
+
+void WaitIdleCommand(const Args& args) {
+    const DWORD processId = WindowProcess(MainWindow());
+    const bool done = WaitUntil(
+        [&] {
+            FailOnMessageBox(processId);
+            if (!Idle()) {
+                return false;
+            }
+            for (const ListRow& row : Rows()) {
+                if (row.status == L"Converting...") {
+                    return false;
+                }
+            }
+            return true;
+        },
+        NumberArg(args, 0, 600000));
+    if (!done) {
+        Fail(L"the batch did not end in time");
+    }
+}
+
+void WaitStatusCommand(const Args& args) {
+    const int row = static_cast<int>(NumberArg(args, 0, 0));
+    const std::wstring& status = RequiredArg(args, 1, L"status");
+    const DWORD processId = WindowProcess(MainWindow());
+    std::wstring seen;
+    const bool reached = WaitUntil(
+        [&] {
+            FailOnMessageBox(processId);
+            const std::vector<ListRow> rows = Rows();
+            seen = row < static_cast<int>(rows.size()) ? rows[row].status : L"(no such row)";
+            return seen == status;
+        },
+        NumberArg(args, 2, 60000));
+    if (!reached) {
+        Fail(L"row " + std::to_wstring(row) + L" shows \"" + seen + L"\", not \"" + status + L"\"");
+    }
+}
+
+// Waits until the progress bar has moved past the position.
+void WaitProgressCommand(const Args& args) {
+    const auto minimum = static_cast<LRESULT>(NumberArg(args, 0, 0));
+    const HWND bar = MainControl(PROGRESS_CLASSW);
+    if (!WaitUntil([&] { return SendMessageW(bar, PBM_GETPOS, 0, 0) > minimum; },
+                   NumberArg(args, 1, 60000))) {
+        Fail(L"the progress bar did not pass " + std::to_wstring(minimum));
+    }
+}
+
+void CloseCommand(const Args& args) {
+    const HWND window = MainWindow();
+    const win::UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, WindowProcess(window)));
+    // What the close box, Alt+F4 and the system menu's Close send.
+    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    const DWORD wait = NumberArg(args, 0, 30000);
+    if (process && WaitForSingleObject(process.get(), wait) != WAIT_OBJECT_0) {
+        Fail(L"Quillmere did not end within " + std::to_wstring(wait) +
+             L" ms of its close command");
+    }
+}
+
+// ---- Commands: the system dialogs -------------------------------------------------------
+
+void SetFileNameBox(HWND dialog, const std::wstring& text) {
+    const HWND box = GetDlgItem(dialog, 0x47C);
+    SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+// Waits for the dialog to close; a message box that shows meanwhile is read, answered
+// with OK, and the dialog cancelled; its text is then the result.
+std::wstring WaitDialogClosed(DWORD processId, HWND dialog) {
+    std::wstring refusal;
+    const bool closed = WaitUntil(
+        [&] {
+            if (!IsWindow(dialog) || !IsWindowVisible(dialog)) {
+                return true;
+            }
+            if (const HWND box = FindDialog(processId, DialogKind::MessageBox)) {
+                refusal = MessageBoxText(box);
+                PressDialogButton(box, IDOK);
+                WaitUntil([&] { return !IsWindow(box); }, kDialogWait);
+                PressDialogButton(dialog, IDCANCEL);
+            }
+            return false;
+        },
+        kDialogWait);
+    if (!closed) {
+        Fail(L"the dialog did not close");
+    }
+    return refusal;
+}
+
+HWND OpenFileDialog() {
+    const DWORD processId = WindowProcess(MainWindow());
+    ClickMainButton(L"Add");
+    const HWND dialog = WaitForDialog(processId, DialogKind::OpenFile, kDialogWait);
+    if (dialog == nullptr) {
+        FailOnMessageBox(processId);
+        Fail(L"the open-file dialog did not show");
+    }
+    return dialog;
+}
+
+// add-files <folder> <name>...: Add, the folder typed into the file-name box and
+// confirmed, then the names (quoted when several) and Open.
+void AddFilesCommand(const Args& args) {
+    const std::wstring& folder = RequiredArg(args, 0, L"folder");
+    RequiredArg(args, 1, L"file name");
+    const HWND main = MainWindow();
+    const DWORD processId = WindowProcess(main);
+    const HWND dialog = OpenFileDialog();
+
+    SetFileNameBox(dialog, folder);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    std::wstring shown;
+    if (!WaitUntil(
+            [&] {
+                FailOnMessageBox(processId);
+                shown = DialogFolder(dialog);
+                return SameTextIgnoringCase(WithoutTrailingBackslash(shown),
+                                            WithoutTrailingBackslash(folder));
+            },
+            kDialogWait)) {
+        Fail(L"the open-file dialog shows \"" + shown + L"\", not \"" + folder + L"\"");
+    }
+
+    std::wstring names;
+    if (args.size() == 2) {
+        names = args[1];
+    } else {
+        for (size_t i = 1; i < args.size(); ++i) {
+            names += (i > 1 ? L" \"" : L"\"") + args[i] + L"\"";
+        }
+    }
+    SetFileNameBox(dialog, names);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    const std::wstring refusal = WaitDialogClosed(processId, dialog);
+    Settle(main);
+    if (!refusal.empty()) {
+        throw UnexpectedMessageBox{refusal};
+    }
+    PrintLine(std::to_wstring(Rows().size()) + L" rows");
+}
+
+void AddCancelCommand(const Args&) {
+    const HWND main = MainWindow();
+    const HWND dialog = OpenFileDialog();
+    PressDialogButton(dialog, IDCANCEL);
+    WaitDialogClosed(WindowProcess(main), dialog);
+    Settle(main);
+}
+
+HWND OpenFolderBrowser() {
+    const HWND main = MainWindow();
+    const DWORD processId = WindowProcess(main);
+    ClickMainButton(L"...");
+    const HWND dialog = WaitForDialog(processId, DialogKind::FolderBrowser, kDialogWait);
+    if (dialog == nullptr) {
+        FailOnMessageBox(processId);
+        Fail(L"the folder browser did not show");
+    }
+    // The browser belongs to the hidden settings window: the main window stays usable.
+    PrintLine(std::wstring(L"main window while browsing: ") +
+              (IsWindowEnabled(main) ? L"enabled" : L"disabled"));
+    return dialog;
+}
+
+// The names the shell shows for each step from the desktop down to the folder: the
+// texts of the browser's tree items along the way.
+std::vector<std::wstring> ShellNamesTo(const std::wstring& folder) {
+    win::CoTaskMemPtr<ITEMIDLIST> target;
+    if (FAILED(SHParseDisplayName(folder.c_str(), nullptr, target.put(), 0, nullptr))) {
+        Fail(L"the shell does not know the folder " + folder);
+    }
+    const auto* bytes = reinterpret_cast<const BYTE*>(target.get());
+    std::vector<std::wstring> names;
+    size_t length = 0;
+    for (;;) {
+        const USHORT idSize = reinterpret_cast<const SHITEMID*>(bytes + length)->cb;
+        if (idSize == 0) {
+            break;
+        }
+        length += idSize;
+        // The item list of the first steps, ended by an empty item.
+        std::vector<BYTE> prefix(bytes, bytes + length);
+        prefix.resize(length + sizeof(USHORT), 0);
+        IShellFolder* parent = nullptr;
+        PCUITEMID_CHILD child = nullptr;
+        if (FAILED(SHBindToParent(reinterpret_cast<PCIDLIST_ABSOLUTE>(prefix.data()),
+                                  IID_IShellFolder, reinterpret_cast<void**>(&parent), &child))) {
+            Fail(L"the shell cannot bind to a parent of " + folder);
+        }
+        STRRET name{};
+        wchar_t text[MAX_PATH] = {};
+        const HRESULT got = parent->GetDisplayNameOf(child, SHGDN_NORMAL, &name);
+        if (SUCCEEDED(got)) {
+            StrRetToBufW(&name, child, text, MAX_PATH);
+        }
+        parent->Release();
+        names.emplace_back(text);
+    }
+    return names;
+}
+
+// browse <folder>: "...", then the browser's tree opened step by step down to the
+// folder, the folder selected, and OK.
+void BrowseCommand(const Args& args) {
+    const std::wstring& folder = RequiredArg(args, 0, L"folder");
+    const win::ComApartment com;
+    const std::vector<std::wstring> names = ShellNamesTo(folder);
+    const HWND main = MainWindow();
+    const HWND dialog = OpenFolderBrowser();
+    RemoteTreeView tree(FindChild(dialog, WC_TREEVIEWW));
+
+    HTREEITEM item = tree.Root();
+    std::wstring path = tree.Text(item);
+    for (const std::wstring& name : names) {
+        tree.Expand(item);
+        HTREEITEM next = nullptr;
+        std::wstring seen;
+        for (const HTREEITEM child : tree.Children(item)) {
+            const std::wstring text = tree.Text(child);
+            seen += L" \"" + text + L"\"";
+            if (SameTextIgnoringCase(text, name)) {
+                next = child;
+                break;
+            }
+        }
+        if (next == nullptr) {
+            Fail(L"no item \"" + name + L"\" below \"" + path + L"\"; there are" + seen);
+        }
+        item = next;
+        path += L" > " + name;
+    }
+    tree.Select(item);
+    if (tree.Selection() != item) {
+        Fail(L"the browser did not select \"" + path + L"\"");
+    }
+    PrintLine(L"chosen: " + path);
+    PressDialogButton(dialog, IDOK);
+    WaitDialogClosed(WindowProcess(main), dialog);
+    Settle(main);
+}
+
+void BrowseCancelCommand(const Args&) {
+    const HWND main = MainWindow();
+    const HWND dialog = OpenFolderBrowser();
+    PressDialogButton(dialog, IDCANCEL);
+    WaitDialogClosed(WindowProcess(main), dialog);
+    Settle(main);
+}
+
+// The running Quillmere: the process of its main window, or, before that window shows,
+// the first process of that file name.
+DWORD QuillmereProcess() {
+    if (const HWND window = FindMainWindow()) {
+        return WindowProcess(window);
+    }
+    const win::UniqueSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = snapshot && Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
+        if (lstrcmpiW(entry.szExeFile, L"Quillmere.exe") == 0) {
+            return entry.th32ProcessID;
+        }
+    }
+    Fail(L"Quillmere is not running");
+}
+
+// msgbox [ok] [ms]: waits for a message box of Quillmere, prints its caption and text,
+// and with "ok" answers it.
+void MessageBoxCommand(const Args& args) {
+    const bool answer = !args.empty() && args[0] == L"ok";
+    const DWORD processId = QuillmereProcess();
+    const HWND box =
+        WaitForDialog(processId, DialogKind::MessageBox, NumberArg(args, answer ? 1 : 0, 10000));
+    if (box == nullptr) {
+        Fail(L"no message box showed");
+    }
+    PrintLine(WindowText(box) + L"\t" + MessageBoxText(box));
+    if (answer) {
+        PressDialogButton(box, IDOK);
+        if (!WaitUntil([&] { return !IsWindow(box); }, kDialogWait)) {
+            Fail(L"the message box did not close");
+        }
+    }
+}
+
+// windows: the visible top-level windows of every process, to see what a command opened.
+void WindowsCommand(const Args&) {
+    for (const HWND window : TopLevelWindows(0)) {
+        if (IsWindowVisible(window)) {
+            PrintLine(std::to_wstring(WindowProcess(window)) + L"\t" + WindowClass(window) + L"\t" +
+                      WindowText(window));
+        }
+    }
+}
+
+std::vector<HWND> WindowsTitled(const std::wstring& title) {
+    std::vector<HWND> found;
+    for (const HWND window : TopLevelWindows(0)) {
+        if (IsWindowVisible(window) && WindowText(window) == title) {
+            found.push_back(window);
+        }
+    }
+    return found;
+}
+
+// wait-titled <title> [ms]: waits for a visible top-level window of that title.
+void WaitTitledCommand(const Args& args) {
+    const std::wstring& title = RequiredArg(args, 0, L"title");
+    if (!WaitUntil([&] { return !WindowsTitled(title).empty(); }, NumberArg(args, 1, 20000))) {
+        Fail(L"no window \"" + title + L"\" showed");
+    }
+}
+
+// close-titled <title>: asks every visible top-level window of that title to close.
+void CloseTitledCommand(const Args& args) {
+    const std::wstring& title = RequiredArg(args, 0, L"title");
+    for (const HWND window : WindowsTitled(title)) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+    if (!WaitUntil([&] { return WindowsTitled(title).empty(); }, 20000)) {
+        Fail(L"the window \"" + title + L"\" did not close");
+    }
+}
+
+// dump: every window of Quillmere's process with its descendants.
+void DumpCommand(const Args&) {
+    for (const HWND window : TopLevelWindows(WindowProcess(MainWindow()))) {
+        PrintLine(WindowClass(window) + L"\t\"" + WindowText(window) + L"\"" +
+                  (IsWindowVisible(window) ? L"\tvisible" : L"\thidden"));
+        for (const HWND child : Descendants(window)) {
+            PrintLine(L"    " + WindowClass(child) + L"\tid " +
+                      std::to_wstring(GetDlgCtrlID(child)) + L"\t\"" + WindowText(child) + L"\"" +
+                      (IsWindowVisible(child) ? L"" : L"\thidden") +
+                      (IsWindowEnabled(child) ? L"" : L"\tdisabled"));
+        }
+    }
+}
+
+// ---- Commands: processes and registry --------------------------------------------------
+
+std::wstring ImagePath(DWORD processId) {
+    const win::UniqueHandle process(
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process) {
+        return {};
+    }
+    wchar_t path[MAX_PATH * 4] = {};
+    DWORD size = MAX_PATH * 4;
+    return QueryFullProcessImageNameW(process.get(), 0, path, &size) ? std::wstring(path, size)
+                                                                     : std::wstring();
+}
+
+// procs <image path>: one line per running process of that image.
+void ProcsCommand(const Args& args) {
+    const std::wstring& image = RequiredArg(args, 0, L"image path");
+    const win::UniqueSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) {
+        FailWithLastError(L"no process snapshot");
+    }
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
+        const std::wstring path = ImagePath(entry.th32ProcessID);
+        if (!path.empty() && SameTextIgnoringCase(path, image)) {
+            PrintLine(std::to_wstring(entry.th32ProcessID) + L"\t" + path);
+        }
+    }
+}
+
+void MemoryCommand(const Args&) {
+    const DWORD processId = WindowProcess(MainWindow());
+    const win::UniqueHandle process(
+        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof(counters);
+    if (!process ||
+        !GetProcessMemoryInfo(process.get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                              sizeof(counters))) {
+        FailWithLastError(L"no memory figures for Quillmere");
+    }
+    PrintLine(L"working-set-kb " + std::to_wstring(counters.WorkingSetSize / 1024) +
+              L"\tpeak-working-set-kb " + std::to_wstring(counters.PeakWorkingSetSize / 1024) +
+              L"\tprivate-kb " + std::to_wstring(counters.PrivateUsage / 1024));
+}
+
+// reg get <value> | reg key | reg clear: Quillmere's key below HKEY_CURRENT_USER.
+void RegCommand(const Args& args) {
+    const std::wstring& action = RequiredArg(args, 0, L"get, key or clear");
+    if (action == L"clear") {
+        const LSTATUS status = RegDeleteTreeW(HKEY_CURRENT_USER, kRegistryKey);
+        if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) {
+            RegDeleteKeyW(HKEY_CURRENT_USER, kRegistryKey);
+            return;
+        }
+        Fail(L"cannot delete the key (error " + std::to_wstring(status) + L")");
+    }
+    win::UniqueRegKey key;
+    const bool exists =
+        RegOpenKeyExW(HKEY_CURRENT_USER, kRegistryKey, 0, KEY_READ, key.put()) == ERROR_SUCCESS;
+    if (action == L"key") {
+        PrintLine(exists ? L"key exists" : L"no key");
+        return;
+    }
+    if (action != L"get") {
+        throw UsageError{L"reg: unknown action " + action};
+    }
+    const std::wstring& name = RequiredArg(args, 1, L"value name");
+    if (!exists) {
+        PrintLine(L"no key");
+        return;
+    }
+    DWORD type = 0;
+    std::vector<BYTE> data(65536);
+    auto size = static_cast<DWORD>(data.size());
+    if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, data.data(), &size) !=
+        ERROR_SUCCESS) {
+        PrintLine(L"absent");
+    } else if (type == REG_DWORD && size == sizeof(DWORD)) {
+        DWORD value = 0;
+        memcpy(&value, data.data(), sizeof(value));
+        PrintLine(L"REG_DWORD\t" + std::to_wstring(value));
+    } else if (type == REG_SZ || type == REG_EXPAND_SZ) {
+        std::wstring text(reinterpret_cast<const wchar_t*>(data.data()), size / sizeof(wchar_t));
+        text.resize(std::find(text.begin(), text.end(), L'\0') - text.begin());
+        PrintLine(std::wstring(type == REG_SZ ? L"REG_SZ\t" : L"REG_EXPAND_SZ\t") + text);
+    } else {
+        PrintLine(L"type " + std::to_wstring(type) + L", " + std::to_wstring(size) + L" bytes");
+    }
+}
+
+// ---- Commands: measuring ----------------------------------------------------------------
+
+bool Painted(HWND window) {
+    if (GetUpdateRect(window, nullptr, FALSE)) {
+        return false;
+    }
+    for (const HWND child : Descendants(window)) {
+        if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// launch <exe> [ms]: starts the program and reports the milliseconds until its main
+// window showed and until it had painted it; the program is left running.
+void LaunchCommand(const Args& args) {
+    const std::wstring& exe = RequiredArg(args, 0, L"program");
+    const DWORD wait = NumberArg(args, 1, 60000);
+    std::wstring folder = exe.substr(0, exe.find_last_of(L'\\') + 1);
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    std::wstring desktop = DesktopName();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.lpDesktop = desktop.empty() ? nullptr : desktop.data();
+    PROCESS_INFORMATION started{};
+    LARGE_INTEGER frequency{};
+    LARGE_INTEGER start{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &started)) {
+        FailWithLastError(L"cannot start " + exe);
+    }
+    const win::UniqueHandle process(started.hProcess);
+    const win::UniqueHandle thread(started.hThread);
+    const auto elapsed = [&] {
+        LARGE_INTEGER now{};
+        QueryPerformanceCounter(&now);
+        return static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 /
+               static_cast<double>(frequency.QuadPart);
+    };
+    HWND window = nullptr;
+    if (!WaitUntil(
+            [&] {
+                window = FindMainWindow();
+                return window != nullptr && WindowProcess(window) == started.dwProcessId;
+            },
+            wait)) {
+        Fail(L"no main window within " + std::to_wstring(wait) + L" ms");
+    }
+    const double shown = elapsed();
+    if (!WaitUntil([&] { return Painted(window); }, wait)) {
+        Fail(L"the main window was not painted within " + std::to_wstring(wait) + L" ms");
+    }
+    const double painted = elapsed();
+    PrintLine(L"shown-ms " + std::to_wstring(static_cast<long>(shown)) + L"\tpainted-ms " +
+              std::to_wstring(static_cast<long>(painted)));
+}
+
+// ---- Dispatch -------------------------------------------------------------------------
+
+struct Command {
+    const wchar_t* name;
+    const wchar_t* usage;
+    void (*run)(const Args&);
+    bool waitsForStart = false; // may follow the program's start at once
+};
+
+void HelpCommand(const Args&);
+
+const Command kCommands[] = {
+    {L"wait-window", L"[ms]  wait for the main window", WaitWindowCommand, true},
+    {L"click", L"<caption>  click a button of the main window", ClickCommand},
+    {L"buttons", L"  the main window's buttons and whether they are enabled", ButtonsCommand},
+    {L"type", L"<text>  type over the output folder box", TypeCommand},
+    {L"edit", L"  the output folder box's text", EditCommand},
+    {L"pick", L"<index>  choose a preset", PickCommand},
+    {L"combo", L"  the chosen preset: index and text", ComboCommand},
+    {L"rows", L"  the list: row, image, file, size, status, selected (tab-separated)", RowsCommand},
+    {L"select", L"<i,j,...|all|none>  select exactly these rows", SelectCommand},
+    {L"progress", L"  the progress bar: position and maximum", ProgressCommand},
+    {L"wait-idle", L"[ms]  wait until no batch runs (fails on a message box)", WaitIdleCommand},
+    {L"wait-status", L"<row> <status> [ms]  wait for a row's status", WaitStatusCommand},
+    {L"wait-progress", L"<position> [ms]  wait until the progress bar passes it",
+     WaitProgressCommand},
+    {L"close", L"[ms]  the close command; waits for Quillmere to end", CloseCommand},
+    {L"add-files", L"<folder> <name>...  Add, through the open-file dialog", AddFilesCommand},
+    {L"add-cancel", L"  Add, then cancel the open-file dialog", AddCancelCommand},
+    {L"browse", L"<folder>  \"...\", then choose the folder in the folder browser", BrowseCommand},
+    {L"browse-cancel", L"  \"...\", then cancel the folder browser", BrowseCancelCommand},
+    {L"msgbox", L"[ok] [ms]  wait for a message box: caption and text; ok answers it",
+     MessageBoxCommand, true},
+    {L"windows", L"  visible top-level windows of every process", WindowsCommand},
+    {L"wait-titled", L"<title> [ms]  wait for a window of that title", WaitTitledCommand},
+    {L"close-titled", L"<title>  close the windows of that title", CloseTitledCommand},
+    {L"dump", L"  Quillmere's windows and their controls", DumpCommand},
+    {L"procs", L"<image path>  running processes of that image", ProcsCommand},
+    {L"memory", L"  Quillmere's working set", MemoryCommand},
+    {L"reg", L"get <value> | key | clear  Quillmere's registry key", RegCommand},
+    {L"launch", L"<exe> [ms]  start it; time to its window shown and painted", LaunchCommand, true},
+    {L"help", L"  this list", HelpCommand},
+};
+
+void HelpCommand(const Args&) {
+    PrintLine(L"quilldrive <command> [arguments] [-- <command> [arguments]]...");
+    for (const Command& command : kCommands) {
+        PrintLine(std::wstring(L"  ") + command.name + L" " + command.usage);
+    }
+}
+
+int Run(const Args& all) {
+    if (all.empty()) {
+        HelpCommand(all);
+        return 2;
+    }
+    std::vector<Args> commands(1);
+    for (const std::wstring& arg : all) {
+        if (arg == L"--") {
+            commands.emplace_back();
+        } else {
+            commands.back().push_back(arg);
+        }
+    }
+    for (const Args& words : commands) {
+        if (words.empty()) {
+            throw UsageError{L"empty command"};
+        }
+        const Command* found = nullptr;
+        for (const Command& command : kCommands) {
+            if (words[0] == command.name) {
+                found = &command;
+            }
+        }
+        if (found == nullptr) {
+            throw UsageError{L"unknown command " + words[0]};
+        }
+        JoinDesktop(found->waitsForStart ? 30000 : 0);
+        found->run(Args(words.begin() + 1, words.end()));
+    }
+    return 0;
+}
+
+} // namespace
+
+} // namespace quill::e2e
+
+int wmain(int argc, wchar_t** argv) {
+    using namespace quill::e2e;
+    try {
+        return Run(std::vector<std::wstring>(argv + 1, argv + argc));
+    } catch (const UsageError& error) {
+        PrintError(L"quilldrive: " + error.message + L" (see quilldrive help)");
+        return 2;
+    } catch (const UnexpectedMessageBox& box) {
+        PrintError(L"quilldrive: a message box showed: " + box.text);
+        return 3;
+    } catch (const DriverFailure& failure) {
+        PrintError(L"quilldrive: " + failure.message);
+        return 1;
+    } catch (const std::exception& error) {
+        PrintError(L"quilldrive: " +
+                   std::wstring(error.what(), error.what() + strlen(error.what())));
+        return 1;
+    }
+}

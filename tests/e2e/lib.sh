@@ -1,0 +1,137 @@
+# shellcheck shell=bash
+# Shared pieces of the end-to-end scenarios: start Quillmere on a Wine desktop on the
+# virtual screen, drive it with quilldrive.exe, check what it shows. Source it, then call
+#   e2e_setup <quilldrive.exe> <Quillmere.exe>
+# Every scenario gets a scratch folder $E2E_WORK (removed at the end) and leaves no
+# Quillmere behind.
+
+E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+note() {
+    echo "-- $*"
+}
+
+expect_eq() {
+    local what=$1 got=$2 want=$3
+    [[ $got == "$want" ]] || fail "$what: got '$got', want '$want'"
+}
+
+# A Unix path as Windows programs under Wine see it (drive Z:).
+win_path() {
+    local path
+    path=$(realpath -m "$1")
+    printf 'Z:%s' "${path//\//\\}"
+}
+
+e2e_setup() {
+    E2E_DRIVER=$(realpath "$1")
+    E2E_APP=$(realpath "$2")
+    E2E_APP_DIR=$(dirname "$E2E_APP")
+    [[ -f $E2E_DRIVER ]] || fail "no driver at $E2E_DRIVER"
+    [[ -f $E2E_APP ]] || fail "no program at $E2E_APP"
+    export QUILL_WINE_HINT=$E2E_APP_DIR
+    # shellcheck source=../../scripts/wine-env.sh
+    source "$E2E_ROOT/scripts/wine-env.sh" || fail "no Wine environment"
+    # The Wine desktop the program runs on; the driver joins it.
+    export QUILL_DESKTOP=${QUILL_DESKTOP:-quill-e2e}
+    E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/quill-e2e.XXXXXX")
+    E2E_SHOTS=${QUILL_E2E_SHOTS:-$(dirname "$E2E_APP_DIR")/e2e-screenshots}
+    mkdir -p "$E2E_SHOTS"
+    E2E_USER=$(id -un)
+    trap e2e_cleanup EXIT
+}
+
+e2e_cleanup() {
+    local status=$?
+    if app_running; then
+        drive close 30000 >/dev/null 2>&1 || true
+    fi
+    rm -rf "$E2E_WORK"
+    return $status
+}
+
+# Runs a Windows program under Wine. Its output goes through a file: Wine's service
+# processes, started with the first program, would otherwise hold the caller's pipe open.
+wine_quiet() {
+    local output rc
+    output=$(mktemp "$E2E_WORK/wine.XXXXXX")
+    "$WINE" "$@" </dev/null >"$output" 2>&1
+    rc=$?
+    cat "$output"
+    rm -f "$output"
+    return $rc
+}
+
+# drive <quilldrive command and arguments, commands joined by -->
+drive() {
+    wine_quiet "$E2E_DRIVER" "$@"
+}
+
+# Like drive, but any failure ends the scenario.
+drive_ok() {
+    local out
+    out=$(drive "$@") || fail "quilldrive $*: $out"
+    [[ -z $out ]] || printf '%s\n' "$out"
+}
+
+app_running() {
+    [[ -n ${E2E_APP:-} ]] || return 1
+    drive procs "$(win_path "$E2E_APP")" 2>/dev/null | grep -q .
+}
+
+# Starts Quillmere from its own folder on the Wine desktop, without waiting for it.
+app_launch() {
+    (cd "$E2E_APP_DIR" &&
+        setsid "$WINE" explorer "/desktop=$QUILL_DESKTOP,1280x1024" "$(basename "$E2E_APP")" \
+            </dev/null >/dev/null 2>&1 &)
+}
+
+# Starts Quillmere and waits for its main window.
+app_start() {
+    app_running && fail "a Quillmere is already running"
+    app_launch
+    drive_ok wait-window 60000 >/dev/null
+}
+
+# Closes Quillmere with its close command and waits for it to end.
+app_close() {
+    drive_ok close 60000
+    local _
+    for _ in $(seq 1 50); do
+        app_running || return 0
+        sleep 0.2
+    done
+    fail "Quillmere still runs after its close command"
+}
+
+# The list's rows as tab-separated lines: row, image, file, size, status, selected.
+rows() {
+    drive_ok rows
+}
+
+row_field() { # <rows text> <row> <field number: 2 image, 3 file, 4 size, 5 status>
+    awk -F'\t' -v r="$2" -v f="$3" '$1 == r { print $f }' <<<"$1"
+}
+
+row_count() {
+    local text=$1
+    [[ -z $text ]] && echo 0 || grep -c . <<<"$text"
+}
+
+screenshot() { # <name>: saves the whole virtual screen
+    import -display "$DISPLAY" -window root "$E2E_SHOTS/$1.png" || fail "no screenshot"
+    note "screenshot: $E2E_SHOTS/$1.png"
+}
+
+# The user's folders of the test prefix, as Windows paths.
+videos_folder() {
+    printf 'C:\\users\\%s\\Videos\\' "$E2E_USER"
+}
+videos_folder_unix() {
+    printf '%s/drive_c/users/%s/Videos' "$WINEPREFIX" "$E2E_USER"
+}
