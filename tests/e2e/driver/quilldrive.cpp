@@ -514,7 +514,7 @@ void BrowseCancelCommand(const Args&) {
 }
 
 // The running Quillmere: the process of its main window, or, before that window shows,
-// the first process of that file name.
+// the first process of that file name; 0 when there is none.
 DWORD QuillmereProcess() {
     if (const HWND window = FindMainWindow()) {
         return WindowProcess(window);
@@ -528,16 +528,21 @@ DWORD QuillmereProcess() {
             return entry.th32ProcessID;
         }
     }
-    Fail(L"Quillmere is not running");
+    return 0;
 }
 
 // msgbox [ok] [ms]: waits for a message box of Quillmere, prints its caption and text,
 // and with "ok" answers it.
 void MessageBoxCommand(const Args& args) {
     const bool answer = !args.empty() && args[0] == L"ok";
-    const DWORD processId = QuillmereProcess();
-    const HWND box =
-        WaitForDialog(processId, DialogKind::MessageBox, NumberArg(args, answer ? 1 : 0, 10000));
+    HWND box = nullptr;
+    WaitUntil(
+        [&] {
+            const DWORD processId = QuillmereProcess();
+            box = processId != 0 ? FindDialog(processId, DialogKind::MessageBox) : nullptr;
+            return box != nullptr;
+        },
+        NumberArg(args, answer ? 1 : 0, 10000));
     if (box == nullptr) {
         Fail(L"no message box showed");
     }

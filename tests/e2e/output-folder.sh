@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The output folder on the real window, across restarts, with the real folder browser:
+#   - first start on a clean account: the user's videos folder with one trailing
+#     backslash, the registry key created, no value stored;
+#   - no videos folder to be had: the error report "Unable to create directory.", then the
+#     window with an empty box;
+#   - browsing stores the folder with one backslash; a typed folder is never stored and is
+#     gone after a restart; a cancelled browser changes nothing; browsing to a drive root
+#     stores the root with its single backslash;
+#   - Open shows the folder in the shell, and with a folder that does not exist shows
+#     nothing at all;
+#   - a stored folder that was deleted: the next start falls back to the videos folder
+#     while the registry keeps the stored one.
+#
+#   output-folder.sh <quilldrive.exe> <Quillmere.exe>
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$1" "$2"
+
+shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+restore_videos_folder() {
+    wine_quiet reg add "$shell_folders" /v "My Videos" /t REG_EXPAND_SZ \
+        /d '%USERPROFILE%\Videos' /f >/dev/null
+    mkdir -p "$(videos_folder_unix)"
+}
+trap 'restore_videos_folder; e2e_cleanup' EXIT
+
+stored() { drive_ok reg get edOutputDir; }
+
+restore_videos_folder
+drive_ok reg clear
+[[ $(drive_ok reg key) == "no key" ]] || fail "the key survived reg clear"
+
+note "first start on a clean account"
+app_start
+expect_eq "the box at first start" "$(drive_ok edit)" "$(videos_folder)"
+[[ -d $(videos_folder_unix) ]] || fail "the videos folder does not exist"
+expect_eq "the registry key" "$(drive_ok reg key)" "key exists"
+expect_eq "the stored folder at first start" "$(stored)" "absent"
+app_close
+
+note "no videos folder to be had"
+wine_quiet reg add "$shell_folders" /v "My Videos" /t REG_EXPAND_SZ \
+    /d 'C:\quill-e2e-missing\Videos' /f >/dev/null
+app_launch
+expect_eq "the error report" "$(drive_ok msgbox ok 60000)" $'Quillmere\tUnable to create directory.'
+drive_ok wait-window >/dev/null
+expect_eq "the box after the error" "$(drive_ok edit)" ""
+app_close
+restore_videos_folder
+
+note "browse, type, cancel, Open"
+out="$E2E_WORK/Out Folder"
+mkdir -p "$out"
+out_win=$(win_path "$out")
+app_start
+browsed=$(drive_ok browse "$out_win")
+printf '%s\n' "$browsed"
+grep -q "^main window while browsing: enabled$" <<<"$browsed" ||
+    fail "the main window was disabled while the browser showed"
+expect_eq "the box after browsing" "$(drive_ok edit)" "$out_win\\"
+expect_eq "the stored folder after browsing" "$(stored)" $'REG_SZ\t'"$out_win\\"
+
+drive_ok type 'C:\typed\somewhere'
+expect_eq "the stored folder after typing" "$(stored)" $'REG_SZ\t'"$out_win\\"
+drive_ok browse-cancel >/dev/null
+expect_eq "the box after a cancelled browser" "$(drive_ok edit)" 'C:\typed\somewhere'
+expect_eq "the stored folder after a cancelled browser" "$(stored)" $'REG_SZ\t'"$out_win\\"
+
+# Open with a folder that exists shows it in the shell's file browser: the measure of
+# how long an Open takes to show anything.
+drive_ok type "$out_win"
+started=$(date +%s%N)
+drive_ok click Open -- wait-titled "Out Folder" 30000
+open_ms=$((($(date +%s%N) - started) / 1000000))
+note "Open showed the folder after $open_ms ms"
+drive_ok close-titled "Out Folder"
+before=$(drive_ok windows | sort)
+drive_ok type 'C:\quill-e2e-missing\nowhere'
+drive_ok click Open
+sleep $(((2 * open_ms + 2000) / 1000))
+expect_eq "visible windows after Open with a missing folder" "$(drive_ok windows | sort)" "$before"
+
+browsed=$(drive_ok browse 'C:\')
+printf '%s\n' "$browsed"
+expect_eq "the box after browsing to a drive root" "$(drive_ok edit)" 'C:\'
+expect_eq "the stored drive root" "$(stored)" $'REG_SZ\tC:\\'
+drive_ok type 'C:\typed\again'
+app_close
+
+note "restart: the typed folder is gone"
+app_start
+expect_eq "the box after a restart" "$(drive_ok edit)" 'C:\'
+drive_ok browse "$out_win" >/dev/null
+app_close
+
+note "restart after the stored folder was deleted"
+rm -rf "$out"
+app_start
+expect_eq "the box when the stored folder is gone" "$(drive_ok edit)" "$(videos_folder)"
+expect_eq "the stored folder kept" "$(stored)" $'REG_SZ\t'"$out_win\\"
+app_close
+
+echo "PASS: the output folder"
