@@ -11,7 +11,9 @@ namespace {
 
 constexpr wchar_t kFormClass[] = L"QuillmereForm";
 
-HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+HINSTANCE Instance() {
+    return GetModuleHandleW(nullptr);
+}
 
 // Sizes the window so that its client area has the given size.
 SIZE WindowSizeFor(int clientWidth, int clientHeight, DWORD style, DWORD exStyle) {
@@ -51,9 +53,9 @@ TForm::TForm(const TFormStyle& style)
                               (style.minimizeBox ? WS_MINIMIZEBOX : 0);
     const DWORD exStyle = WS_EX_CONTROLPARENT | (style.owner ? WS_EX_DLGMODALFRAME : 0);
     const SIZE size = WindowSizeFor(style.clientWidth, style.clientHeight, windowStyle, exStyle);
-    handle_ = CreateWindowExW(exStyle, kFormClass, style.caption.c_str(), windowStyle,
-                              CW_USEDEFAULT, CW_USEDEFAULT, size.cx, size.cy, style.owner,
-                              nullptr, Instance(), this);
+    handle_ =
+        CreateWindowExW(exStyle, kFormClass, style.caption.c_str(), windowStyle, CW_USEDEFAULT,
+                        CW_USEDEFAULT, size.cx, size.cy, style.owner, nullptr, Instance(), this);
     if (handle_ == nullptr) {
         throw std::runtime_error("Cannot create the window");
     }
@@ -105,9 +107,8 @@ void TForm::FinishCreate() {
             windowed.push_back(win);
         }
     }
-    std::stable_sort(windowed.begin(), windowed.end(), [](TWinControl* a, TWinControl* b) {
-        return a->TabOrder() < b->TabOrder();
-    });
+    std::stable_sort(windowed.begin(), windowed.end(),
+                     [](TWinControl* a, TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
     HWND after = HWND_TOP;
     for (TWinControl* control : windowed) {
         SetWindowPos(control->Handle(), after, 0, 0, 0, 0,
@@ -119,10 +120,10 @@ void TForm::FinishCreate() {
 }
 
 void TForm::AddHints() {
-    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                               WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
-                               Instance(), nullptr);
+    tooltip_ =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                        WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr, Instance(), nullptr);
     UINT_PTR nextId = 1;
     for (const auto& control : controls_) {
         if (control->Hint().empty()) {
@@ -178,9 +179,13 @@ void TForm::Show() {
     UpdateWindow(handle_);
 }
 
-void TForm::Hide() { ShowWindow(handle_, SW_HIDE); }
+void TForm::Hide() {
+    ShowWindow(handle_, SW_HIDE);
+}
 
-bool TForm::Visible() const { return IsWindowVisible(handle_) != FALSE; }
+bool TForm::Visible() const {
+    return IsWindowVisible(handle_) != FALSE;
+}
 
 void TForm::ShowModal() {
     // Disable every other enabled top-level window of this thread while the form shows.
@@ -345,10 +350,10 @@ void TForm::Paint() {
     for (const auto& control : controls_) {
         if (auto* graphic = dynamic_cast<const TGraphicControl*>(control.get())) {
             RECT overlap{};
-            if (IntersectRect(&overlap, &ps.rcPaint, &graphic->BoundsRect())) {
+            const RECT area = graphic->PaintRect();
+            if (IntersectRect(&overlap, &ps.rcPaint, &area)) {
                 const int saved = SaveDC(dc);
-                const RECT& box = graphic->BoundsRect();
-                IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
+                IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
                 graphic->Paint(dc);
                 RestoreDC(dc, saved);
             }
