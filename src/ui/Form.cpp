@@ -298,8 +298,27 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (TWinControl* control = TWinControl::FromHandle(reinterpret_cast<HWND>(lParam))) {
                 RunHandler([&] { control->HandleCommand(HIWORD(wParam)); });
             }
+        } else if (wParam == IDOK) {
+            // Enter, as the dialog keys report it when no button is marked as the default
+            // one: a focused push button takes it. Escape (IDCANCEL) does nothing.
+            const HWND focus = GetFocus();
+            if (dynamic_cast<TButton*>(TWinControl::FromHandle(focus)) != nullptr &&
+                IsChild(handle_, focus) && IsWindowEnabled(focus)) {
+                SendMessageW(focus, BM_CLICK, 0, 0);
+            }
         }
         return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = GetFocus();
+            if (focus != nullptr && IsChild(handle_, focus)) {
+                lastFocus_ = focus;
+            }
+        } else if (HIWORD(wParam) == 0) { // not while minimised
+            RestoreFocus();
+            return 0;
+        }
+        break;
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lParam);
         if (TWinControl* control = TWinControl::FromHandle(header->hwndFrom)) {
@@ -360,6 +379,15 @@ void TForm::Paint() {
         }
     }
     EndPaint(handle_, &ps);
+}
+
+void TForm::RestoreFocus() {
+    HWND target = lastFocus_;
+    if (target == nullptr || !IsWindow(target) || !IsChild(handle_, target) ||
+        !IsWindowVisible(target) || !IsWindowEnabled(target)) {
+        target = GetNextDlgTabItem(handle_, nullptr, FALSE);
+    }
+    ::SetFocus(target != nullptr ? target : handle_);
 }
 
 TGraphicControl* TForm::GraphicControlAt(POINT client) const {

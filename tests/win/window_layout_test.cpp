@@ -433,6 +433,13 @@ TEST_F(MainWindowTest, PaintsTheBannerAndLabelsInTheirColours) {
     }
 }
 
+TEST_F(MainWindowTest, OpensWithTheFocusOnConvert) {
+    ASSERT_TRUE(::SetForegroundWindow(form().Handle()) ||
+                ::GetForegroundWindow() == form().Handle());
+    ui::Application().ProcessMessages();
+    EXPECT_EQ(::GetFocus(), form().btnConvert->Handle());
+}
+
 TEST_F(MainWindowTest, TabOrder) {
     const app::TForm1& f = form();
     // The windows stand in tab order among the form's children.
