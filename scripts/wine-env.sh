@@ -72,8 +72,8 @@ quill_wine_env() {
         flock 9
         if [ ! -f "$WINEPREFIX/system.reg" ]; then
             echo "wine-env: creating Wine prefix $WINEPREFIX" >&2
-            "$WINE" wineboot --init >/dev/null 2>&1
-            "$WINESERVER" -w
+            "$WINE" wineboot --init >/dev/null 2>&1 </dev/null || true
+            "$WINESERVER" -w || true
         fi
     ) 9>"$WINEPREFIX.lock"
 

@@ -22,6 +22,20 @@ SIZE WindowSizeFor(int clientWidth, int clientHeight, DWORD style, DWORD exStyle
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
 
+// The windows a modal form disables while it shows.
+struct ModalDisabled {
+    std::vector<HWND> windows;
+    HWND self;
+};
+
+BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM param) {
+    auto* state = reinterpret_cast<ModalDisabled*>(param);
+    if (window != state->self && IsWindowVisible(window) && IsWindowEnabled(window)) {
+        state->windows.push_back(window);
+    }
+    return TRUE;
+}
+
 } // namespace
 
 void TForm::RegisterWindowClass() {
@@ -189,20 +203,9 @@ bool TForm::Visible() const {
 
 void TForm::ShowModal() {
     // Disable every other enabled top-level window of this thread while the form shows.
-    struct Disabled {
-        std::vector<HWND> windows;
-        HWND self;
-    } disabled{{}, handle_};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* state = reinterpret_cast<Disabled*>(param);
-            if (window != state->self && IsWindowVisible(window) && IsWindowEnabled(window)) {
-                state->windows.push_back(window);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&disabled));
+    ModalDisabled disabled{{}, handle_};
+    EnumThreadWindows(GetCurrentThreadId(), &CollectEnabledWindow,
+                      reinterpret_cast<LPARAM>(&disabled));
     const HWND previouslyActive = GetActiveWindow();
     for (HWND window : disabled.windows) {
         EnableWindow(window, FALSE);
