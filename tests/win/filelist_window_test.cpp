@@ -9,7 +9,9 @@
 #include <winioctl.h>
 #include <shlobj.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace quill;
@@ -318,4 +320,79 @@ TEST_F(FileListTest, SizesUseTheUsersDecimalSeparator) {
     test::Click(*form().btnClearAll);
     form().AddFileToList(clip);
     EXPECT_EQ(list().SubItem(0, 1), L"1.5 KB") << "the separator was not put back";
+}
+
+namespace {
+
+// What the open-file dialog showed; the driver cancels it.
+struct DialogSeen {
+    bool shown = false;
+    HWND owner = nullptr;
+    std::wstring caption;
+    std::wstring fileType;
+    bool readOnlyBoxVisible = true;
+};
+
+class CancellingDriver {
+public:
+    CancellingDriver() : gui_(::GetCurrentThreadId()), thread_([this] { Run(); }) {}
+    ~CancellingDriver() { Join(); }
+    CancellingDriver(const CancellingDriver&) = delete;
+    CancellingDriver& operator=(const CancellingDriver&) = delete;
+    const DialogSeen& Join() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return seen_;
+    }
+
+private:
+    static BOOL CALLBACK Find(HWND window, LPARAM param) {
+        if (test::ClassName(window) == L"#32770" && ::IsWindowVisible(window)) {
+            *reinterpret_cast<HWND*>(param) = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    void Run() {
+        HWND dialog = nullptr;
+        for (int i = 0; i < 200 && dialog == nullptr; ++i) {
+            ::Sleep(50);
+            ::EnumThreadWindows(gui_, &Find, reinterpret_cast<LPARAM>(&dialog));
+        }
+        if (dialog == nullptr) {
+            return;
+        }
+        ::Sleep(300);
+        seen_.shown = true;
+        seen_.owner = ::GetWindow(dialog, GW_OWNER);
+        seen_.caption = test::WindowText(dialog);
+        constexpr int kFileTypeList = 0x470; // cmb1
+        constexpr int kReadOnlyBox = 0x410;  // chx1
+        seen_.fileType = test::WindowText(::GetDlgItem(dialog, kFileTypeList));
+        const HWND readOnly = ::GetDlgItem(dialog, kReadOnlyBox);
+        seen_.readOnlyBoxVisible = readOnly != nullptr && ::IsWindowVisible(readOnly);
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+
+    DWORD gui_;
+    DialogSeen seen_;
+    std::thread thread_;
+};
+
+} // namespace
+
+TEST_F(FileListTest, AddShowsTheVideoFilesDialogAndCancellingChangesNothing) {
+    form().AddFileToList(MakeFile(L"queued.avi"));
+    const int images = form().ImageList1->Count();
+    CancellingDriver driver;
+    test::Click(*form().btnAddFiles);
+    const DialogSeen& seen = driver.Join();
+    ASSERT_TRUE(seen.shown) << "no dialog";
+    EXPECT_EQ(seen.owner, form().Handle());
+    EXPECT_EQ(seen.caption, L"Open") << "the system's own title";
+    EXPECT_EQ(seen.fileType, L"Video Files");
+    EXPECT_FALSE(seen.readOnlyBoxVisible) << "a read-only box that nothing heeds";
+    EXPECT_EQ(list().ItemCount(), 1);
+    EXPECT_EQ(form().ImageList1->Count(), images);
 }
