@@ -75,6 +75,12 @@ void TForm1::FormCreate() {
     if (folder.empty()) {
         folder = win::GetSpecialFolderPath(CSIDL_MYVIDEO);
     }
+    if (folder.empty()) {
+        // While the user's videos folder is missing the shell names no folder at all;
+        // asked to, it creates the folder where the user's settings put it. Only when
+        // even that fails does the box stay empty.
+        folder = win::GetSpecialFolderPath(CSIDL_MYVIDEO | CSIDL_FLAG_CREATE);
+    }
     edOutputDir->SetText(folder);
     if (!win::DirectoryExists(edOutputDir->Text())) {
         ForceDirectories(edOutputDir->Text());

@@ -159,13 +159,21 @@ TLabel::TLabel(TForm& owner, RECT bounds, std::wstring caption, const TFont& fon
     }
 }
 
+RECT TLabel::PaintRect() const {
+    constexpr int kOverhang = 3;
+    RECT rect = bounds_;
+    rect.right += kOverhang;
+    return rect;
+}
+
 void TLabel::Paint(HDC dc) const {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, color_ == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : color_);
     const HGDIOBJ old = SelectObject(dc, font_.Handle());
+    // The form clips to PaintRect(); DrawText itself would cut at the box.
     RECT box = bounds_;
     DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &box,
-              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
     SelectObject(dc, old);
 }
 

@@ -93,6 +93,9 @@ private:
     static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
     TGraphicControl* GraphicControlAt(POINT client) const;
+    // Gives the keyboard focus back to the control that had it when the form was last
+    // active, or else to the first control in the tab order.
+    void RestoreFocus();
     void AddHints();
 
     HWND handle_ = nullptr;
@@ -104,6 +107,7 @@ private:
     HICON smallIcon_ = nullptr;
     HWND tooltip_ = nullptr;
     TGraphicControl* pressed_ = nullptr;
+    HWND lastFocus_ = nullptr;
     std::vector<std::shared_ptr<void>> components_;
     std::vector<std::unique_ptr<TControl>> controls_;
 };
