@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The output folder on the real window, across restarts, with the real folder browser:
-#   - first start on a clean account: the user's videos folder with one trailing
-#     backslash, the registry key created, no value stored;
-#   - no videos folder to be had: the error report "Unable to create directory.", then the
-#     window with an empty box;
+#   - first start on a clean account without a videos folder: the user's videos folder,
+#     created, with one trailing backslash, the registry key created, no value stored;
+#     likewise a videos folder the user's settings put where nothing exists yet;
+#   - no videos folder to be had (its place lies below a file): the error report
+#     "Unable to create directory.", then the window with an empty box;
 #   - browsing stores the folder with one backslash; a typed folder is never stored and is
 #     gone after a restart; a cancelled browser changes nothing; browsing to a drive root
 #     stores the root with its single backslash;
@@ -18,9 +19,11 @@ source "$(dirname "$0")/lib.sh"
 e2e_setup "$1" "$2"
 
 shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+set_videos_folder() {
+    wine_quiet reg add "$shell_folders" /v "My Videos" /t REG_EXPAND_SZ /d "$1" /f >/dev/null
+}
 restore_videos_folder() {
-    wine_quiet reg add "$shell_folders" /v "My Videos" /t REG_EXPAND_SZ \
-        /d '%USERPROFILE%\Videos' /f >/dev/null
+    set_videos_folder '%USERPROFILE%\Videos'
     mkdir -p "$(videos_folder_unix)"
 }
 trap 'restore_videos_folder; e2e_cleanup' EXIT
@@ -31,22 +34,35 @@ restore_videos_folder
 drive_ok reg clear
 [[ $(drive_ok reg key) == "no key" ]] || fail "the key survived reg clear"
 
-note "first start on a clean account"
+note "first start on a clean account, without a videos folder"
+# The prefix's videos folder may be a link to a Unix folder: only the link goes.
+rm -rf "$(videos_folder_unix)"
 app_start
 expect_eq "the box at first start" "$(drive_ok edit)" "$(videos_folder)"
-[[ -d $(videos_folder_unix) ]] || fail "the videos folder does not exist"
+[[ -d $(videos_folder_unix) ]] || fail "the videos folder was not created"
 expect_eq "the registry key" "$(drive_ok reg key)" "key exists"
 expect_eq "the stored folder at first start" "$(stored)" "absent"
 app_close
 
+note "a videos folder moved to a place that does not exist yet"
+moved_unix=$WINEPREFIX/drive_c/quill-e2e-moved
+rm -rf "$moved_unix"
+set_videos_folder 'C:\quill-e2e-moved\My Clips'
+app_start
+expect_eq "the box with the moved videos folder" "$(drive_ok edit)" 'C:\quill-e2e-moved\My Clips\'
+[[ -d "$moved_unix/My Clips" ]] || fail "the moved videos folder was not created"
+app_close
+rm -rf "$moved_unix"
+
 note "no videos folder to be had"
-wine_quiet reg add "$shell_folders" /v "My Videos" /t REG_EXPAND_SZ \
-    /d 'C:\quill-e2e-missing\Videos' /f >/dev/null
+: >"$WINEPREFIX/drive_c/quill-e2e-file"
+set_videos_folder 'C:\quill-e2e-file\Videos'
 app_launch
 expect_eq "the error report" "$(drive_ok msgbox ok 60000)" $'Quillmere\tUnable to create directory.'
 drive_ok wait-window >/dev/null
 expect_eq "the box after the error" "$(drive_ok edit)" ""
 app_close
+rm -f "$WINEPREFIX/drive_c/quill-e2e-file"
 restore_videos_folder
 
 note "browse, type, cancel, Open"
