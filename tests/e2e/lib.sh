@@ -135,3 +135,32 @@ videos_folder() {
 videos_folder_unix() {
     printf '%s/drive_c/users/%s/Videos' "$WINEPREFIX" "$E2E_USER"
 }
+
+# make_clip <path> <kind> [seconds] [size]: a test clip made by the machine's FFmpeg.
+#   avi  MPEG-4 video, MP3 audio          mkv  H.264 video, AAC audio
+#   mov  Motion JPEG video, PCM audio     wmv  WMV 8 video, WMA audio (ASF)
+#   silent-avi  MPEG-4 video and no audio track at all
+make_clip() {
+    local path=$1 kind=$2 seconds=${3:-2} size=${4:-320x240}
+    local video=(-f lavfi -i "testsrc=size=$size:rate=30:duration=$seconds")
+    local audio=(-f lavfi -i "sine=frequency=440:sample_rate=44100:duration=$seconds")
+    local codecs
+    case $kind in
+    avi) codecs=(-c:v mpeg4 -q:v 5 -c:a libmp3lame -ac 2) ;;
+    mkv) codecs=(-c:v libx264 -preset ultrafast -c:a aac -ac 2) ;;
+    mov) codecs=(-c:v mjpeg -q:v 5 -c:a pcm_s16le -ac 2) ;;
+    wmv) codecs=(-c:v wmv2 -c:a wmav2 -ac 2 -f asf) ;;
+    silent-avi)
+        audio=()
+        codecs=(-c:v mpeg4 -q:v 5)
+        ;;
+    *) fail "make_clip: unknown kind $kind" ;;
+    esac
+    ffmpeg -nostdin -loglevel error -y "${video[@]}" "${audio[@]}" "${codecs[@]}" "$path" ||
+        fail "ffmpeg could not make $path"
+}
+
+# The format duration of a media file in seconds.
+media_duration() {
+    ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 "$1"
+}

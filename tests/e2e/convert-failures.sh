@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# What goes wrong, through the real window with the real FFmpeg:
+#   - Convert with an empty list, and with an output folder that does not exist: the two
+#     warnings, and nothing converted;
+#   - inputs that cannot convert end with their statuses and leave no output: a clip
+#     without audio, random bytes, an empty file, a file deleted after it was queued;
+#   - Stop in the middle of a file: "Stopped", its output deleted, the rows after it
+#     untouched, and no encoder left running (neither our front-end nor FFmpeg);
+#   - closing the window in the middle of a file: Quillmere ends and no encoder is left.
+#
+#   convert-failures.sh <quilldrive.exe> <Quillmere.exe>
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$1" "$2"
+
+src="$E2E_WORK/Sources"
+out="$E2E_WORK/Out"
+mkdir -p "$src" "$out"
+folder=$(win_path "$src")
+frontend=$(win_path "$E2E_APP_DIR/ffmpeg/ffmpeg.exe")
+real_encoder=$(win_path "$E2E_APP_DIR/ffmpeg/bin/ffmpeg.exe")
+
+encoders_running() {
+    drive_ok procs "$frontend" -- procs "$real_encoder"
+}
+
+make_clip "$src/no audio.avi" silent-avi
+head -c 100000 /dev/urandom >"$src/random bytes.avi"
+: >"$src/empty.avi"
+make_clip "$src/deleted.avi" avi 1
+make_clip "$src/long clip.avi" avi 60 640x480
+make_clip "$src/after.avi" avi 1
+
+app_start
+
+note "the two warnings"
+expect_eq "rows at start" "$(row_count "$(rows)")" 0
+drive_ok type 'C:\quill-e2e-missing\out'
+drive_ok click Convert
+expect_eq "Convert with an empty list" "$(drive_ok msgbox ok)" \
+    $'Quillmere\tThere are no files to convert!'
+drive_ok add-files "$folder" "no audio.avi" "random bytes.avi" empty.avi deleted.avi >/dev/null
+drive_ok click Convert
+expect_eq "Convert into a missing folder" "$(drive_ok msgbox ok)" \
+    $'Quillmere\tThe destination folder does not exist!'
+expect_eq "statuses after the warnings" "$(rows | cut -f5 | sort -u)" "Ready..."
+
+note "inputs that cannot convert"
+rm "$src/deleted.avi"
+drive_ok type "$(win_path "$out")" -- pick 2 >/dev/null
+drive_ok click Convert -- wait-idle 300000
+list=$(rows)
+printf '%s\n' "$list" | cut -f3,5
+declare -A want=(
+    ["no audio.avi"]="Error: Stream map '0:1' matches no streams"
+    ["random bytes.avi"]="Error: Invalid data found when processing input"
+    ["empty.avi"]="Error: Invalid data found when processing input"
+    ["deleted.avi"]="Error: Cannot find the file"
+)
+for row in 0 1 2 3; do
+    name=$(row_field "$list" $row 3)
+    name=${name##*\\}
+    expect_eq "status of $name" "$(row_field "$list" $row 5)" "${want[$name]}"
+done
+expect_eq "outputs of failed inputs" "$(ls -A "$out")" ""
+expect_eq "encoders after the batch" "$(encoders_running)" ""
+
+note "Stop in the middle of a file"
+drive_ok click "Clear All"
+drive_ok add-files "$folder" "long clip.avi" after.avi >/dev/null
+drive_ok pick 0 >/dev/null
+drive_ok click Convert -- wait-status 0 "Converting..." -- wait-progress 1 120000
+running=$(encoders_running)
+grep -qF "$frontend" <<<"$running" || fail "no front-end seen while converting: $running"
+grep -qF "$real_encoder" <<<"$running" || fail "no FFmpeg seen while converting: $running"
+drive_ok click Stop
+expect_eq "Stop right after it was pressed" "$(drive_ok buttons | grep -E '^(Stop|Add|Convert)\b' | sort)" \
+    $'Add\tenabled\nConvert\tenabled\nStop\tdisabled'
+drive_ok wait-idle 120000
+list=$(rows)
+printf '%s\n' "$list" | cut -f3,5
+expect_eq "the stopped row" "$(row_field "$list" 0 5)" "Stopped"
+expect_eq "the row after it" "$(row_field "$list" 1 5)" "Ready..."
+[[ ! -e "$out/Converted-long clip.mp4" ]] || fail "the stopped file's output was kept"
+expect_eq "encoders after Stop" "$(encoders_running)" ""
+expect_eq "buttons after Stop" "$(drive_ok buttons | grep -E '^(Stop|Add|Convert|Remove|Clear All)\b' | sort)" \
+    $'Add\tenabled\nClear All\tenabled\nConvert\tenabled\nRemove\tenabled\nStop\tdisabled'
+
+note "closing in the middle of a file"
+drive_ok click Convert -- wait-status 0 "Converting..." -- wait-progress 1 120000
+running=$(encoders_running)
+grep -qF "$real_encoder" <<<"$running" || fail "no FFmpeg seen while converting: $running"
+app_close
+# Terminated processes may take a moment to leave the process list.
+for _ in $(seq 1 25); do
+    [[ -z $(encoders_running) ]] && break
+    sleep 0.2
+done
+expect_eq "encoders after closing" "$(encoders_running)" ""
+[[ ! -e "$out/Converted-after.mp4" ]] || fail "a file after the closed one was converted"
+
+echo "PASS: failing inputs, Stop and closing"

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Real conversions through the real window with the real FFmpeg: clips of four kinds,
+# named with blanks, %USERNAME%, Cyrillic and Japanese letters, are queued through the
+# open-file dialog, the output folder is typed, a preset picked and Convert pressed; every
+# row must end "Converted", and every output must be what the preset asks for (checked
+# with ffprobe): MP4; H.264 Main, yuv420p, the preset's frame size and rate, display
+# aspect 4:3; AAC-LC stereo at the preset's sample rate; bitrates at most 10 % above the
+# preset's; the source's duration within 0.2 s. Every preset converts.
+#
+#   convert.sh <quilldrive.exe> <Quillmere.exe>
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$1" "$2"
+
+# Preset number: frame rate, frame size, video and audio bitrate, sample rate.
+presets=(
+    "30.01 1920x1080 5000000 320000 48000"
+    "30.01 1366x768 3500000 192000 48000"
+    "25 720x576 1500000 128000 44100"
+    "29.97 720x480 1500000 128000 44100"
+)
+
+src="$E2E_WORK/Source clips"
+mkdir -p "$src"
+declare -A kind_of=(
+    ["holiday %USERNAME% clip.avi"]=avi
+    ["Видео с дачи.mkv"]=mkv
+    ["日本の動画.mov"]=mov
+    ["plain.wmv"]=wmv
+)
+for name in "${!kind_of[@]}"; do
+    make_clip "$src/$name" "${kind_of[$name]}"
+done
+
+probe() { # <file> <stream> <entries>
+    ffprobe -v error -select_streams "$2" -show_entries "stream=$3" -of default=nw=1 "$1"
+}
+field() { # <probe text> <key>
+    sed -n "s/^$2=//p" <<<"$1" | head -n 1
+}
+within() { # <value> <low> <high>: is low <= value <= high
+    awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(v >= lo && v <= hi) }'
+}
+
+# check_output <output> <source> <preset>
+check_output() {
+    local out=$1 source=$2 preset=$3
+    local fps size vrate arate srate
+    read -r fps size vrate arate srate <<<"${presets[$preset]}"
+    [[ -s $out ]] || fail "no output $out"
+    local what="preset $preset, $(basename "$out")"
+    local format video audio streams
+    format=$(ffprobe -v error -show_entries format=format_name -of default=nw=1:nk=1 "$out")
+    [[ $format == *mp4* ]] || fail "$what: container $format, not MP4"
+    streams=$(ffprobe -v error -show_entries stream=codec_type -of default=nw=1:nk=1 "$out" |
+        sort | tr '\n' ' ')
+    expect_eq "$what: streams" "$streams" "audio video "
+    video=$(probe "$out" v:0 codec_name,profile,width,height,pix_fmt,r_frame_rate,display_aspect_ratio,bit_rate)
+    audio=$(probe "$out" a:0 codec_name,profile,sample_rate,channels,bit_rate)
+    expect_eq "$what: video codec" "$(field "$video" codec_name)" h264
+    expect_eq "$what: video profile" "$(field "$video" profile)" Main
+    expect_eq "$what: pixel format" "$(field "$video" pix_fmt)" yuv420p
+    expect_eq "$what: frame size" "$(field "$video" width)x$(field "$video" height)" "$size"
+    expect_eq "$what: display aspect" "$(field "$video" display_aspect_ratio)" 4:3
+    local rate
+    rate=$(awk -F/ '{ printf "%.4f", $1 / $2 }' <<<"$(field "$video" r_frame_rate)")
+    within "$rate" "$(awk -v f="$fps" 'BEGIN { print f - 0.005 }')" \
+        "$(awk -v f="$fps" 'BEGIN { print f + 0.005 }')" ||
+        fail "$what: frame rate $rate, want $fps"
+    expect_eq "$what: audio codec" "$(field "$audio" codec_name)" aac
+    expect_eq "$what: audio profile" "$(field "$audio" profile)" LC
+    expect_eq "$what: channels" "$(field "$audio" channels)" 2
+    expect_eq "$what: sample rate" "$(field "$audio" sample_rate)" "$srate"
+    local vbits abits
+    vbits=$(field "$video" bit_rate)
+    abits=$(field "$audio" bit_rate)
+    within "$vbits" 1 "$((vrate * 11 / 10))" || fail "$what: video bitrate $vbits above $vrate + 10 %"
+    within "$abits" 1 "$((arate * 11 / 10))" || fail "$what: audio bitrate $abits above $arate + 10 %"
+    local d_out d_src
+    d_out=$(media_duration "$out")
+    d_src=$(media_duration "$source")
+    within "$(awk -v a="$d_out" -v b="$d_src" 'BEGIN { print a - b }')" -0.2 0.2 ||
+        fail "$what: duration $d_out, the source's $d_src"
+    echo "ok  $what: ${size} ${rate} fps, video ${vbits} b/s, audio ${abits} b/s ${srate} Hz, ${d_out} s"
+}
+
+# convert_batch <preset> <output folder> <name>...: one batch through the window.
+convert_batch() {
+    local preset=$1 out=$2
+    shift 2
+    mkdir -p "$out"
+    drive_ok click "Clear All"
+    drive_ok add-files "$(win_path "$src")" "$@" >/dev/null
+    drive_ok type "$(win_path "$out")" -- pick "$preset" >/dev/null
+    local started=$SECONDS
+    drive_ok click Convert -- wait-idle 600000
+    local list
+    list=$(rows)
+    printf '%s\n' "$list" | cut -f3,5
+    note "preset $preset: $# files in $((SECONDS - started)) s"
+    expect_eq "statuses, preset $preset" "$(cut -f5 <<<"$list" | sort -u)" "Converted"
+    expect_eq "progress bar after the batch" "$(drive_ok progress | cut -f1)" 0
+    local row name
+    for row in $(seq 0 $(($# - 1))); do
+        name=$(row_field "$list" "$row" 3)
+        name=${name##*\\}
+        check_output "$out/Converted-${name%.*}.mp4" "$src/$name" "$preset"
+    done
+}
+
+app_start
+# Every kind and every name with the PAL preset; each other preset with one kind.
+convert_batch 2 "$E2E_WORK/Out PAL" "${!kind_of[@]}"
+screenshot convert-rows
+convert_batch 0 "$E2E_WORK/Out Full HD" "Видео с дачи.mkv"
+convert_batch 1 "$E2E_WORK/Out HD" "日本の動画.mov"
+convert_batch 3 "$E2E_WORK/Out NTSC" "holiday %USERNAME% clip.avi"
+app_close
+
+echo "PASS: every preset converts"
