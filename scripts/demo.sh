@@ -28,9 +28,9 @@ mkdir -p "$demo/Output"
 export QUILL_E2E_SHOTS=$demo
 e2e_setup "$driver" "$app"
 
-echo "== Making a sample clip (5 s, MPEG-4 video and MP3 audio in AVI)"
+echo "== Making a sample clip (12 s, MPEG-4 video and MP3 audio in AVI)"
 clip="$demo/Sample clip.avi"
-make_clip "$clip" avi 5 640x480
+make_clip "$clip" avi 12 640x480
 ls -l "$clip"
 
 echo "== Starting Quillmere on the virtual screen $DISPLAY"
@@ -41,7 +41,8 @@ echo "Preset: $(drive_ok pick 2)"
 
 echo "== Converting"
 drive_ok click Convert -- wait-status 0 "Converting..." 30000
-sleep 2
+# A moment into the file, to show the progress bar moving.
+drive wait-progress 2 30000 >/dev/null || true
 echo "While converting: $(rows | cut -f5) (progress $(drive_ok progress | tr '\t' /) s)"
 screenshot quillmere-converting
 drive_ok wait-idle 600000

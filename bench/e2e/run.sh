@@ -95,7 +95,7 @@ awk -v q="$quillmere_ms" -v d="$direct_ms" \
     'BEGIN { printf "Ratio Quillmere / direct: %.2f (%.1f s more per file)\n", q / d, (q - d) / 10000 }'
 
 echo "== 4. Working set while converting ($(grep -c working-set "$samples" || true) samples)"
-awk '/working-set-kb/ { ws = $2; peak = $4; priv = $6; if (ws > max) max = ws; sum += ws; n++ }
-     END { if (n) printf "Windows working set: mean %d KB, max %d KB; peak working set %d KB; private %d KB\n", sum / n, max, peak, priv }' "$samples"
+awk '/working-set-kb/ { ws = $2; peak = $4; if (ws > max) max = ws; sum += ws; n++ }
+     END { if (n) printf "Windows working set: mean %d KB, max %d KB; peak working set %d KB\n", sum / n, max, peak }' "$samples"
 awk '/linux-rss-kb/ { if ($2 > max) max = $2; sum += $2; n++ }
      END { if (n) printf "Linux RSS of the Wine process: mean %d KB, max %d KB\n", sum / n, max }' "$samples"

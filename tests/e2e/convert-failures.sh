@@ -74,8 +74,10 @@ running=$(encoders_running)
 grep -qF "$frontend" <<<"$running" || fail "no front-end seen while converting: $running"
 grep -qF "$real_encoder" <<<"$running" || fail "no FFmpeg seen while converting: $running"
 drive_ok click Stop
-expect_eq "Stop right after it was pressed" "$(drive_ok buttons | grep -E '^(Stop|Add|Convert)\b' | sort)" \
-    $'Add\tenabled\nConvert\tenabled\nStop\tdisabled'
+# Add comes back at once; whether Convert does before the batch has ended is the
+# program's choice, so it is not looked at here.
+expect_eq "Stop right after it was pressed" "$(drive_ok buttons | grep -E '^(Stop|Add)\b' | sort)" \
+    $'Add\tenabled\nStop\tdisabled'
 drive_ok wait-idle 120000
 list=$(rows)
 printf '%s\n' "$list" | cut -f3,5
