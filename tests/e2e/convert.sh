@@ -48,7 +48,8 @@ check_output() {
     local fps size vrate arate srate
     read -r fps size vrate arate srate <<<"${presets[$preset]}"
     [[ -s $out ]] || fail "no output $out"
-    local what="preset $preset, $(basename "$out")"
+    local what
+    what="preset $preset, $(basename "$out")"
     local format video audio streams
     format=$(ffprobe -v error -show_entries format=format_name -of default=nw=1:nk=1 "$out")
     [[ $format == *mp4* ]] || fail "$what: container $format, not MP4"

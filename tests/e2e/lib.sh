@@ -120,7 +120,11 @@ row_field() { # <rows text> <row> <field number: 2 image, 3 file, 4 size, 5 stat
 
 row_count() {
     local text=$1
-    [[ -z $text ]] && echo 0 || grep -c . <<<"$text"
+    if [[ -z $text ]]; then
+        echo 0
+    else
+        grep -c . <<<"$text"
+    fi
 }
 
 screenshot() { # <name>: saves the whole virtual screen
