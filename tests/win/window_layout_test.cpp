@@ -477,23 +477,24 @@ TEST_F(MainWindowTest, TabOrder) {
 
 namespace {
 
+struct TooltipSearch {
+    HWND form;
+    HWND found;
+};
+
+BOOL CALLBACK FindTooltip(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<TooltipSearch*>(param);
+    if (test::ClassName(window) == TOOLTIPS_CLASSW &&
+        ::GetWindow(window, GW_OWNER) == search->form) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND TooltipOf(HWND form) {
-    struct Search {
-        HWND form;
-        HWND found;
-    } search{form, nullptr};
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            if (test::ClassName(window) == TOOLTIPS_CLASSW &&
-                ::GetWindow(window, GW_OWNER) == s->form) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    TooltipSearch search{form, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &FindTooltip, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
