@@ -8,8 +8,6 @@
 #include <shellapi.h>
 
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace quill::app {
 
@@ -92,54 +90,31 @@ extern TForm1* Form1;
 
 // ---- Conversion engine ---------------------------------------------------------------
 
-// The interpreter receives the paths of a run as variables of its environment, and its
-// command line only names them ("%QUILLMERE_SOURCE%"). The interpreter expands each name
-// once and never reads the value as part of the command, so no character of a file or
-// folder name can change what runs.
-inline constexpr wchar_t SourcePathVariable[] = L"QUILLMERE_SOURCE";
-inline constexpr wchar_t DestPathVariable[] = L"QUILLMERE_DEST";
-inline constexpr wchar_t EncoderFolderVariable[] = L"QUILLMERE_ENCODER_FOLDER";
-inline constexpr wchar_t LogFileVariable[] = L"QUILLMERE_LOG";
-
-// Variables added to (or replacing those of) our own environment for a child process.
-using EnvironmentValues = std::vector<std::pair<std::wstring, std::wstring>>;
-
-// The folder "ffmpeg\" beside the program, with its trailing backslash.
+// The folder "ffmpeg\\" beside the program, with its trailing backslash.
 std::wstring EncoderFolder();
+// "ffmpeg.exe" in the encoder folder: the program each row runs, and the image path by
+// which its processes are found and ended.
+std::wstring EncoderImagePath();
 // The encoder log: "conversion_output1.txt" in the temporary folder.
 std::wstring LogFilePath();
-// The command interpreter: "cmd.exe" in the system folder.
-std::wstring InterpreterPath();
-// "%NAME%": how the command line names a variable of the run's environment.
-std::wstring VariableReference(const wchar_t* variable);
-
-// The preset's argument text with the two paths (or references to them) put in.
+// The preset's argument text with the two paths put in as they are.
 std::wstring BuildEncoderArguments(int presetIndex, const std::wstring& sourcePath,
                                    const std::wstring& destPath);
-// The interpreter's argument line: delayed expansion off, then the line that changes into
-// the encoder folder (named by reference to EncoderFolderVariable), runs the encoder with
-// the argument text and sends everything it prints into logFilePath.
-std::wstring BuildEncoderCommand(const std::wstring& argumentText, const std::wstring& logFilePath);
-// The environment values of one run: source, destination, encoder folder and log.
-EnvironmentValues EncoderRunEnvironment(const std::wstring& sourcePath,
-                                        const std::wstring& destPath);
-// Our own environment with the values added or replaced, as a sorted block for
-// CreateProcessW (CREATE_UNICODE_ENVIRONMENT).
-std::wstring BuildEnvironmentBlock(const EnvironmentValues& values);
 
 // The output file of a source: the folder (a backslash added when missing), then
 // "Converted-", the source's name without folder and extension, then ".mp4".
 std::wstring OutputFilePath(const std::wstring& outputFolder, const std::wstring& sourcePath);
 
-// Runs one command hidden and supervises it until the interpreter has ended or the
-// application ends: waits for the log, reads the duration into the progress bar's maximum,
-// moves its position once a second, and asks the encoder to end while Stop, a close or an
-// error is pending. Starts nothing while ErrorText is set. An error leaving it ends the
-// encoder and the interpreter first.
-void RunEncoder(const std::wstring& programPath, const std::wstring& argumentText,
-                const EnvironmentValues& environment);
+// Runs the encoder hidden, in its own folder, with the argument text exactly as given and
+// everything it prints going into the log (created or emptied first), and supervises it
+// until it has ended or the application ends: reads the duration into the progress bar's
+// maximum, moves its position once a second, and asks the encoder to end while Stop, a
+// close or an error is pending. Starts nothing while ErrorText is set; sets "Cannot start
+// FFMPEG" when the log cannot be made or the program cannot be started. An error leaving it
+// ends the encoder first.
+void RunEncoder(const std::wstring& programPath, const std::wstring& argumentText);
 // Waits up to 30 s for the log, then for the duration or a catalogued error (a wait that
-// also ends when the interpreter has ended or Stop, a close or the ending application is
+// also ends when the encoder has ended or Stop, a close or the ending application is
 // pending), and judges what the log then holds.
 void WatchEncoderStart(HANDLE process);
 // One progress poll: a 1 s wait, then the newest progress time into the bar's position.

@@ -1,5 +1,10 @@
-// The conversion engine behind Convert and Stop: the encoder's command line, one hidden
-// run of it supervised through its log, and the batch that converts the queue row by row.
+// The conversion engine behind Convert and Stop: one hidden run of the encoder per row,
+// supervised through its log, and the batch that converts the queue row by row.
+//
+// The encoder is started directly, with its arguments as they are and both of its output
+// streams sent into the log. No command interpreter stands between: the interpreter expands
+// %NAME% even inside quotes (and Wine's re-expands the values it put in), so a file or folder
+// name could change the command it runs.
 //
 // Everything runs on the GUI thread. The window stays usable only because every wait here
 // dispatches the thread's messages, so Stop, the close command and the other handlers run
@@ -30,13 +35,13 @@ namespace quill::app {
 
 namespace {
 
-// How long the log may take to appear once the interpreter has started.
+// How long the log may take to appear once the encoder has started.
 constexpr std::int32_t kLogStartLimitMs = 30000;
 constexpr int kLogPollMs = 500;
 constexpr int kPollMs = 1000;
 // After an error or an ending application has asked the encoder to end, this long is
-// given to the interpreter to end too before it is ended itself.
-constexpr DWORD kInterpreterEndingMs = 5000;
+// given to it to be gone.
+constexpr DWORD kEncoderEndingMs = 5000;
 // An output of at most this many bytes has failed.
 constexpr std::int64_t kFailedOutputLimit = 5000;
 
@@ -66,10 +71,6 @@ std::wstring ProgramFolder() {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
-std::wstring EncoderImagePath() {
-    return win::ToWide(quill::EncoderImagePath(win::ToText(EncoderFolder())));
-}
-
 // The whole log as it stands now; empty while there is none.
 Text ReadLog() {
     return win::WidenAnsi(win::ReadFileToString(LogFilePath()));
@@ -85,28 +86,11 @@ bool EndPending() {
     return ClosingRequested || StopRequested || ui::Application().Terminated();
 }
 
-// The variable name of an environment entry; entries such as "=C:=C:\x" keep the
-// leading '=' in their name.
-std::wstring_view EntryName(std::wstring_view entry) {
-    const size_t equals = entry.find(L'=', 1);
-    return entry.substr(0, equals == std::wstring_view::npos ? entry.size() : equals);
-}
-
-// Environment variable names compare without regard to case.
-int CompareNames(std::wstring_view a, std::wstring_view b) {
-    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                static_cast<int>(b.size()), TRUE);
-}
-
-struct EnvironmentStringsDeleter {
-    void operator()(wchar_t* block) const { FreeEnvironmentStringsW(block); }
-};
-
-// Ends the encoder and then the interpreter when an error leaves a run: neither is left
-// behind. The error itself goes on to the error report.
+// Ends the encoder when an error leaves a run, so that it is not left behind. The error
+// itself goes on to the error report.
 class RunGuard {
 public:
-    explicit RunGuard(HANDLE interpreter) : interpreter_(interpreter) {}
+    explicit RunGuard(HANDLE encoder) : encoder_(encoder) {}
     ~RunGuard() {
         if (!armed_) {
             return;
@@ -114,10 +98,10 @@ public:
         try {
             win::KillProcessesByPath(EncoderImagePath());
         } catch (...) {
-            // The interpreter is ended below whatever happened here.
+            // Ended below through our own handle, whatever happened here.
         }
-        if (WaitForSingleObject(interpreter_, kInterpreterEndingMs) == WAIT_TIMEOUT) {
-            TerminateProcess(interpreter_, 1);
+        if (WaitForSingleObject(encoder_, kEncoderEndingMs) == WAIT_TIMEOUT) {
+            TerminateProcess(encoder_, 1);
         }
     }
     RunGuard(const RunGuard&) = delete;
@@ -125,28 +109,89 @@ public:
     void Release() { armed_ = false; }
 
 private:
-    HANDLE interpreter_;
+    HANDLE encoder_;
     bool armed_ = true;
 };
 
+// Owns an attribute list for CreateProcessW.
+class AttributeList {
+public:
+    explicit AttributeList(DWORD count) {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, count, 0, &size);
+        buffer_.resize(size);
+        if (InitializeProcThreadAttributeList(Get(), count, 0, &size)) {
+            initialised_ = true;
+        }
+    }
+    ~AttributeList() {
+        if (initialised_) {
+            DeleteProcThreadAttributeList(Get());
+        }
+    }
+    AttributeList(const AttributeList&) = delete;
+    AttributeList& operator=(const AttributeList&) = delete;
+    bool Valid() const { return initialised_; }
+    LPPROC_THREAD_ATTRIBUTE_LIST Get() {
+        return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer_.data());
+    }
+
+private:
+    std::vector<unsigned char> buffer_;
+    bool initialised_ = false;
+};
+
+// Opens a handle that the encoder inherits: the log, created or emptied as a redirection
+// does, or the null device to read from.
+win::UniqueFileHandle OpenInheritable(const std::wstring& path, DWORD access, DWORD creation) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return win::UniqueFileHandle(CreateFileW(path.c_str(), access,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                             creation, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// Starts the encoder hidden, in its own folder, writing everything it prints into the log
+// and reading nothing. It inherits these two handles and no other.
+bool StartEncoder(const std::wstring& programPath, const std::wstring& argumentText, HANDLE log,
+                  HANDLE input, PROCESS_INFORMATION& started) {
+    AttributeList attributes(1);
+    HANDLE inherited[] = {log, input};
+    if (!attributes.Valid() ||
+        !UpdateProcThreadAttribute(attributes.Get(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                   inherited, sizeof(inherited), nullptr, nullptr)) {
+        return false;
+    }
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof(startup);
+    startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+    startup.StartupInfo.wShowWindow = SW_HIDE; // its console window stays hidden
+    startup.StartupInfo.hStdInput = input;
+    startup.StartupInfo.hStdOutput = log;
+    startup.StartupInfo.hStdError = log;
+    startup.lpAttributeList = attributes.Get();
+    std::wstring commandLine =
+        win::ToWide(BuildProcessCommandLine(win::ToText(programPath), win::ToText(argumentText)));
+    const std::wstring folder = EncoderFolder();
+    return CreateProcessW(programPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                          CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS |
+                              EXTENDED_STARTUPINFO_PRESENT,
+                          nullptr, folder.c_str(), &startup.StartupInfo, &started) != FALSE;
+}
+
 } // namespace
 
-// ---- Encoder command line -------------------------------------------------------
+// ---- Encoder location and arguments ------------------------------------------------------
 
 std::wstring EncoderFolder() {
     return win::ToWide(EncoderFolderIn(win::ToText(ProgramFolder())));
 }
 
+std::wstring EncoderImagePath() {
+    return win::ToWide(quill::EncoderImagePath(win::ToText(EncoderFolder())));
+}
+
 std::wstring LogFilePath() {
     return win::ToWide(LogFilePathIn(win::ToText(win::GetTempDirectory())));
-}
-
-std::wstring InterpreterPath() {
-    return win::GetSystemDirectoryPath() + L"cmd.exe";
-}
-
-std::wstring VariableReference(const wchar_t* variable) {
-    return std::wstring(L"%") + variable + L"%";
 }
 
 std::wstring BuildEncoderArguments(int presetIndex, const std::wstring& sourcePath,
@@ -155,72 +200,30 @@ std::wstring BuildEncoderArguments(int presetIndex, const std::wstring& sourcePa
         quill::BuildEncoderArguments(presetIndex, win::ToText(sourcePath), win::ToText(destPath)));
 }
 
-std::wstring BuildEncoderCommand(const std::wstring& argumentText,
-                                 const std::wstring& logFilePath) {
-    // Delayed expansion off whatever the registry says, so that '!' is an ordinary character.
-    return L"/V:OFF " + win::ToWide(quill::BuildEncoderCommand(
-                            win::ToText(argumentText), win::ToText(logFilePath),
-                            win::ToText(VariableReference(EncoderFolderVariable))));
-}
-
-EnvironmentValues EncoderRunEnvironment(const std::wstring& sourcePath,
-                                        const std::wstring& destPath) {
-    return {{SourcePathVariable, sourcePath},
-            {DestPathVariable, destPath},
-            {EncoderFolderVariable, EncoderFolder()},
-            {LogFileVariable, LogFilePath()}};
-}
-
-std::wstring BuildEnvironmentBlock(const EnvironmentValues& values) {
-    std::vector<std::wstring> entries;
-    const std::unique_ptr<wchar_t, EnvironmentStringsDeleter> own(GetEnvironmentStringsW());
-    for (const wchar_t* entry = own.get(); entry != nullptr && *entry != L'\0';
-         entry += wcslen(entry) + 1) {
-        const std::wstring_view name = EntryName(entry);
-        const bool replaced = std::any_of(values.begin(), values.end(), [&](const auto& value) {
-            return CompareNames(name, value.first) == CSTR_EQUAL;
-        });
-        if (!replaced) {
-            entries.emplace_back(entry);
-        }
-    }
-    for (const auto& [name, value] : values) {
-        entries.push_back(name + L'=' + value);
-    }
-    // The system expects the block sorted by name, without regard to case.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const std::wstring& a, const std::wstring& b) {
-                         return CompareNames(EntryName(a), EntryName(b)) == CSTR_LESS_THAN;
-                     });
-    std::wstring block;
-    for (const std::wstring& entry : entries) {
-        block += entry;
-        block += L'\0';
-    }
-    block += L'\0';
-    return block;
-}
-
 // ---- One encoder run ------------------------------------------------------------
 
-void RunEncoder(const std::wstring& programPath, const std::wstring& argumentText,
-                const EnvironmentValues& environment) {
+void RunEncoder(const std::wstring& programPath, const std::wstring& argumentText) {
     if (!ErrorText.empty()) {
         return;
     }
-    std::wstring commandLine =
-        win::ToWide(BuildProcessCommandLine(win::ToText(programPath), win::ToText(argumentText)));
-    std::wstring block = BuildEnvironmentBlock(environment);
-
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
-                        CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS |
-                            CREATE_UNICODE_ENVIRONMENT,
-                        block.data(), nullptr, &startup, &started)) {
+    bool logCreated = false;
+    bool running = false;
+    {
+        const win::UniqueFileHandle log =
+            OpenInheritable(LogFilePath(), GENERIC_WRITE, CREATE_ALWAYS);
+        const win::UniqueFileHandle input = OpenInheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+        logCreated = static_cast<bool>(log);
+        running = log && input &&
+                  StartEncoder(programPath, argumentText, log.get(), input.get(), started);
+    }
+    if (!running) {
+        // Without its log the encoder cannot be followed; without the program there is
+        // nothing to follow. A log made for a run that never started goes again.
+        if (logCreated) {
+            win::ForceDeleteFile(LogFilePath());
+        }
+        ErrorText = L"Cannot start FFMPEG";
         return;
     }
     const win::UniqueHandle process(started.hProcess);
@@ -244,7 +247,7 @@ void RunEncoder(const std::wstring& programPath, const std::wstring& argumentTex
     if (active && application.Terminated()) {
         // The application is ending: the encoder must not outlive it.
         win::KillProcessesByPath(imagePath);
-        WaitForSingleObject(process.get(), kInterpreterEndingMs);
+        WaitForSingleObject(process.get(), kEncoderEndingMs);
     }
     guard.Release();
 }
@@ -269,7 +272,7 @@ void WatchEncoderStart(HANDLE process) {
     }
 
     // Wait for the duration or a catalogued error, or until the run cannot bring either:
-    // the interpreter has ended, or Stop, a close or the ending application is pending.
+    // the encoder has ended, or Stop, a close or the ending application is pending.
     for (;;) {
         win::Delay(kPollMs);
         // Taken before the read, so that a read after the end sees the whole log.
@@ -362,11 +365,7 @@ void TForm1::ConvertRow(int row) {
         ErrorText = L"Cannot find the file";
     }
     const std::wstring output = OutputFilePath(edOutputDir->Text(), source);
-    const std::wstring arguments =
-        BuildEncoderArguments(ComboBox1->ItemIndex(), VariableReference(SourcePathVariable),
-                              VariableReference(DestPathVariable));
-    const std::wstring command = BuildEncoderCommand(arguments, VariableReference(LogFileVariable));
-    RunEncoder(InterpreterPath(), command, EncoderRunEnvironment(source, output));
+    RunEncoder(EncoderImagePath(), BuildEncoderArguments(ComboBox1->ItemIndex(), source, output));
 
     // The run dispatched messages: everything below is read afresh.
     if (win::GetFileSize64(output) <= kFailedOutputLimit) {
