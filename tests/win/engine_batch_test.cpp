@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 using namespace quill;
 using namespace quill::test;
@@ -316,4 +317,67 @@ TEST_F(EngineTest, ARowWhoseLogCannotBeCreatedCannotStart) {
     EXPECT_EQ(form1->ProgressBar1->Max(), 0);
     EXPECT_TRUE(RecordedRuns(ArgvFile()).empty());
     RemoveDirectoryW(app::LogFilePath().c_str());
+}
+
+// ---- WatchEncoderStart on its own -------------------------------------------------------
+// The engine creates the log before it starts the encoder, so these waits are met at once
+// in a batch; here the log is left to the test.
+
+TEST_F(EngineTest, WatchEncoderStartWaitsForTheLogAndTheDuration) {
+    const std::string header = "Input #0, avi, from 'x.avi':\n";
+    struct Case {
+        const char* name;
+        std::function<void()> atOneSecond;
+        const wchar_t* errorText;
+        const wchar_t* durationText;
+        int max;
+    };
+    const Case cases[] = {
+        {"a log that appears late",
+         [&] {
+             WriteFileBytes(app::LogFilePath(),
+                            header + "  Duration: 00:01:02.50, start: 0.000000, bitrate: 9 kb/s\n");
+         },
+         L"", L"00:01:02", 62},
+        {"Stop while the duration is missing",
+         [&] {
+             WriteFileBytes(app::LogFilePath(), header);
+             app::StopRequested = TRUE;
+         },
+         L"DURATION_EMPTY", L"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win::ForceDeleteFile(app::LogFilePath());
+        app::ErrorText.clear();
+        app::StopRequested = FALSE;
+        form1->ProgressBar1->SetMax(0);
+        const auto start = std::chrono::steady_clock::now();
+        Ticker later(1000, [&] {
+            c.atOneSecond();
+            return true;
+        });
+        // Our own process never ends while it waits.
+        app::WatchEncoderStart(GetCurrentProcess());
+
+        EXPECT_EQ(app::ErrorText, c.errorText);
+        EXPECT_EQ(app::DurationText, c.durationText);
+        EXPECT_EQ(form1->ProgressBar1->Max(), c.max);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    }
+    app::StopRequested = FALSE;
+    app::ErrorText.clear();
+}
+
+TEST_F(EngineTest, WatchEncoderStartGivesUpWhenNoLogAppearsWithinThirtySeconds) {
+    app::ErrorText.clear();
+    form1->ProgressBar1->SetMax(0);
+    const auto start = std::chrono::steady_clock::now();
+    app::WatchEncoderStart(GetCurrentProcess());
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ(app::ErrorText, L"Cannot start FFMPEG");
+    EXPECT_GE(elapsed, std::chrono::seconds(30));
+    EXPECT_EQ(form1->ProgressBar1->Max(), 0);
+    app::ErrorText.clear();
 }
