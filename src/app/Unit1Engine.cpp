@@ -24,11 +24,8 @@
 
 #include <mmsystem.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace quill::app {
@@ -42,6 +39,9 @@ constexpr int kPollMs = 1000;
 // After an error or an ending application has asked the encoder to end, this long is
 // given to it to be gone.
 constexpr DWORD kEncoderEndingMs = 5000;
+// While Stop or a close is pending the supervision asks the encoder to end on every pass;
+// between passes it waits this long at most, less when the encoder ends or a message comes.
+constexpr DWORD kEndingPassMs = 50;
 // An output of at most this many bytes has failed.
 constexpr std::int64_t kFailedOutputLimit = 5000;
 
@@ -241,6 +241,11 @@ void RunEncoder(const std::wstring& programPath, const std::wstring& argumentTex
         }
         application.ProcessMessages();
         active = StillActive(process.get());
+        if (active && (ClosingRequested || StopRequested)) {
+            // UpdateProgress does not pause now: without this the passes would spin.
+            const HANDLE handles[] = {process.get()};
+            MsgWaitForMultipleObjects(1, handles, FALSE, kEndingPassMs, QS_ALLINPUT);
+        }
         UpdateProgress();
     } while (active && !application.Terminated());
 

@@ -87,21 +87,31 @@ struct MessageBoxSeen {
     HICON icon = nullptr; // the icon the box shows
 };
 
+// Window enumeration callbacks (named functions: a lambda has no stdcall conversion on
+// 32-bit builds).
+inline BOOL CALLBACK TakeVisibleDialog(HWND window, LPARAM param) {
+    wchar_t cls[16] = {};
+    GetClassNameW(window, cls, 16);
+    if (std::wstring(cls) == L"#32770" && IsWindowVisible(window)) {
+        *reinterpret_cast<HWND*>(param) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+inline BOOL CALLBACK TakeShownIcon(HWND child, LPARAM param) {
+    if ((GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+        *reinterpret_cast<HICON*>(param) =
+            reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The visible dialog window of this thread (a message box), or nullptr.
 inline HWND FindThreadDialog() {
     HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM param) -> BOOL {
-            wchar_t cls[16] = {};
-            GetClassNameW(window, cls, 16);
-            if (std::wstring(cls) == L"#32770" && IsWindowVisible(window)) {
-                *reinterpret_cast<HWND*>(param) = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumThreadWindows(GetCurrentThreadId(), &TakeVisibleDialog, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
@@ -115,17 +125,7 @@ inline MessageBoxSeen AnswerMessageBox(HWND box) {
     GetDlgItemTextW(box, 0xFFFF, text, 1024); // the message text's static control
     seen.text = text;
     seen.owner = GetWindow(box, GW_OWNER);
-    EnumChildWindows(
-        box,
-        [](HWND child, LPARAM param) -> BOOL {
-            if ((GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-                *reinterpret_cast<HICON*>(param) =
-                    reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&seen.icon));
+    EnumChildWindows(box, &TakeShownIcon, reinterpret_cast<LPARAM>(&seen.icon));
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     return seen;
 }
