@@ -76,11 +76,54 @@ protected:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The buttons of a running batch (true) or of an idle window (false).
+    void SetBatchButtons(bool running);
+    // Sets a row's status text, when the row is still there.
+    void SetRowStatus(int row, const std::wstring& status);
+    // Converts one row of the list and writes its status.
+    void ConvertRow(int row);
+
     // Queues the video files dropped onto the list by the same rules as Add.
     void AddDroppedFiles(HDROP drop);
 };
 
 extern TForm1* Form1;
+
+// ---- Conversion engine ---------------------------------------------------------------
+
+// The folder "ffmpeg\\" beside the program, with its trailing backslash.
+std::wstring EncoderFolder();
+// "ffmpeg.exe" in the encoder folder: the program each row runs, and the image path by
+// which its processes are found and ended.
+std::wstring EncoderImagePath();
+// The encoder log: "conversion_output1.txt" in the temporary folder.
+std::wstring LogFilePath();
+// The preset's argument text with the two paths put in as they are.
+std::wstring BuildEncoderArguments(int presetIndex, const std::wstring& sourcePath,
+                                   const std::wstring& destPath);
+
+// The output file of a source: the folder (a backslash added when missing), then
+// "Converted-", the source's name without folder and extension, then ".mp4".
+std::wstring OutputFilePath(const std::wstring& outputFolder, const std::wstring& sourcePath);
+
+// Runs the encoder hidden, in its own folder, with the argument text exactly as given and
+// everything it prints going into the log (created or emptied first), and supervises it
+// until it has ended or the application ends: reads the duration into the progress bar's
+// maximum, moves its position once a second, and asks the encoder to end while Stop, a
+// close or an error is pending. Starts nothing while ErrorText is set; sets "Cannot start
+// FFMPEG" when the log cannot be made or the program cannot be started. An error leaving it
+// ends the encoder first.
+void RunEncoder(const std::wstring& programPath, const std::wstring& argumentText);
+// Waits up to 30 s for the log, then for the duration or a catalogued error (a wait that
+// also ends when the encoder has ended or Stop, a close or the ending application is
+// pending), and judges what the log then holds.
+void WatchEncoderStart(HANDLE process);
+// One progress poll: a 1 s wait, then the newest progress time into the bar's position.
+void UpdateProgress();
+
+// What the settings ask for when a batch has ended: the switch-off request first, then
+// the completion sound, played to its end.
+void RunCompletionActions();
 
 // The maker's pages that the banner's link label and like button open.
 inline constexpr wchar_t MakerHomePage[] = L"https://www.orbelund.example/";

@@ -1,0 +1,120 @@
+// Convert on the real main window with the real encoder: the encoder front-end as
+// ffmpeg\ffmpeg.exe beside this program and the Windows FFmpeg build in ffmpeg\bin below it.
+// The test clips are made by that same FFmpeg from its built-in test sources.
+
+#include "tests/support/EngineTestSupport.h"
+
+#include "win/uFunctions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace quill;
+using namespace quill::test;
+
+namespace {
+
+std::wstring RealFfmpeg() {
+    return app::EncoderFolder() + L"bin\\ffmpeg.exe";
+}
+
+// Runs the real FFmpeg with the arguments and waits for it; true when it succeeded.
+bool RunFfmpeg(const std::wstring& arguments) {
+    const ChildProcess child =
+        StartProcess(RealFfmpeg(), L"-hide_banner -loglevel error " + arguments);
+    DWORD exitCode = 1;
+    return child.process && WaitForExit(child, 60000) &&
+           GetExitCodeProcess(child.process.get(), &exitCode) && exitCode == 0;
+}
+
+class RealEncoderTest : public EngineTest {
+protected:
+    void SetUp() override {
+        if (!win::FileExists(RealFfmpeg())) {
+            GTEST_SKIP() << "the build staged no FFmpeg beside the front-end";
+        }
+        EngineTest::SetUp();
+        // The PAL preset: the smallest frame, the quickest run.
+        form1->ComboBox1->SetItemIndex(2);
+    }
+
+    // A test clip of some seconds, with a tone as its audio stream or with no audio at all.
+    std::wstring MakeClip(const std::wstring& name, bool withAudio, int seconds = 2) {
+        const std::wstring path = scratch / (L"src\\" + name);
+        const std::wstring duration = std::to_wstring(seconds);
+        std::wstring arguments =
+            L"-f lavfi -i testsrc=duration=" + duration + L":size=320x240:rate=25 ";
+        if (withAudio) {
+            arguments += L"-f lavfi -i sine=frequency=440:duration=" + duration + L" -c:a mp2 ";
+        }
+        arguments += L"-c:v mpeg4 -y \"" + path + L"\"";
+        EXPECT_TRUE(RunFfmpeg(arguments)) << Utf8(name);
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(RealEncoderTest, RowsEndWithTheEncodersOwnVerdict) {
+    const std::wstring noAudio = MakeClip(L"no audio.avi", false);
+    std::string noise(200000, '\0');
+    unsigned state = 12345;
+    for (char& byte : noise) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 16);
+    }
+    const std::wstring randomBytes = Source(L"random bytes.avi", noise);
+    // The good clip has a name the command interpreter would have expanded and parsed.
+    const std::wstring clip = MakeClip(L"clip %USERNAME% & !x! ^ \x0416 \x52D5\x753B.avi", true);
+    Queue(noAudio);
+    Queue(randomBytes);
+    Queue(clip);
+    Convert();
+
+    EXPECT_EQ(Status(0), L"Error: Stream map '0:1' matches no streams");
+    EXPECT_EQ(Status(1), L"Error: Invalid data found when processing input");
+    EXPECT_EQ(Status(2), L"Converted");
+    EXPECT_EQ(win::GetFileSize64(Output(L"no audio")), -1);
+    EXPECT_EQ(win::GetFileSize64(Output(L"random bytes")), -1);
+    EXPECT_GT(win::GetFileSize64(app::OutputFilePath(scratch / L"out\\", clip)), 5000);
+    // The maximum stays as the last row set it: the clip's two seconds.
+    EXPECT_EQ(form1->ProgressBar1->Max(), 2);
+    EXPECT_EQ(ShutDownRequests(), 1);
+}
+
+TEST_F(RealEncoderTest, AMissingSourceIsTheEncodersNoSuchFile) {
+    // The batch looks for the source itself; the encoder's own message shows when it is
+    // run on a source that is not there.
+    app::ErrorText.clear();
+    app::RunEncoder(
+        app::EncoderImagePath(),
+        app::BuildEncoderArguments(2, scratch / L"src\\missing.avi", Output(L"missing")));
+    EXPECT_EQ(app::ErrorText, L"No such file or directory");
+    EXPECT_EQ(win::GetFileSize64(Output(L"missing")), -1);
+    app::ErrorText.clear();
+}
+
+TEST_F(RealEncoderTest, StopEndsTheRealEncoderToo) {
+    Queue(MakeClip(L"long.avi", true, 120));
+    bool stopped = false;
+    Ticker stopper(100, [&] {
+        if (form1->ProgressBar1->Position() <= 0) {
+            return false;
+        }
+        Click(form1->btnStop);
+        stopped = true;
+        return true;
+    });
+    Convert();
+
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(form1->ProgressBar1->Max(), 120);
+    EXPECT_EQ(Status(0), L"Stopped");
+    EXPECT_EQ(win::GetFileSize64(Output(L"long")), -1);
+    // Ending the front-end ends the FFmpeg it runs.
+    for (int i = 0; i < 50 && !ProcessesOf(RealFfmpeg()).empty(); ++i) {
+        Sleep(100);
+    }
+    EXPECT_TRUE(ProcessesOf(RealFfmpeg()).empty());
+}
