@@ -72,8 +72,14 @@ quill_wine_env() {
         flock 9
         if [ ! -f "$WINEPREFIX/system.reg" ]; then
             echo "wine-env: creating Wine prefix $WINEPREFIX" >&2
-            "$WINE" wineboot --init >/dev/null 2>&1
-            "$WINESERVER" -w
+            "$WINE" wineboot --init >/dev/null 2>&1 </dev/null || true
+            # Windows open on one Wine desktop: without a window manager Wine waits
+            # about two seconds whenever a window is hidden, which adds up over a suite.
+            "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f \
+                >/dev/null 2>&1 </dev/null || true
+            "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f \
+                >/dev/null 2>&1 </dev/null || true
+            "$WINESERVER" -w || true
         fi
     ) 9>"$WINEPREFIX.lock"
 

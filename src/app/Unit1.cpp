@@ -44,8 +44,8 @@ TForm1::TForm1() : TForm(MainFormStyle()) {
 
     // Pictures, labels and bevel lines, painted in this order beneath the windowed controls.
     Image1 = Add<ui::TImage>(Box(0, 0, kClientWidth, 80), Kind::Png, IDR_BANNER_PNG);
-    Label1 = Add<ui::TLabel>(Box(568, 27, 124, 13), MakerHomePageCaption, link,
-                             RGB(70, 109, 213), true);
+    Label1 =
+        Add<ui::TLabel>(Box(568, 27, 124, 13), MakerHomePageCaption, link, RGB(70, 109, 213), true);
     Label1->SetHint(L"Visit our website");
     Label1->SetHandCursor(true);
     Image2 = Add<ui::TImage>(Box(485, 23, 61, 24), Kind::Png, IDR_LIKE_PNG);
@@ -127,9 +127,13 @@ void TForm1::WMSysCommand(UINT message, WPARAM wParam, LPARAM lParam) {
     TForm::WMSysCommand(message, wParam, lParam);
 }
 
-void TForm1::Label1Click(ui::TControl& /*sender*/) { win::ShellOpen(MakerHomePage); }
+void TForm1::Label1Click(ui::TControl& /*sender*/) {
+    win::ShellOpen(MakerHomePage);
+}
 
-void TForm1::Image2Click(ui::TControl& /*sender*/) { win::ShellOpen(MakerSocialPage); }
+void TForm1::Image2Click(ui::TControl& /*sender*/) {
+    win::ShellOpen(MakerSocialPage);
+}
 
 void TForm1::btnSettingsClick(ui::TControl& /*sender*/) {
     // Centred over the main window anew for every showing: it may have moved meanwhile.

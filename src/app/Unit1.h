@@ -67,6 +67,10 @@ public:
     void btnStopClick(ui::TControl& sender);
     void btnSettingsClick(ui::TControl& sender);
 
+    // Queues one file: skipped when already queued, else a row with its type icon,
+    // size text and "Ready...".
+    void AddFileToList(const std::wstring& path);
+
 protected:
     void WMSysCommand(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -79,9 +83,6 @@ private:
     // Converts one row of the list and writes its status.
     void ConvertRow(int row);
 
-    // Queues one file: skipped when already queued, else a row with its type icon,
-    // size text and "Ready...".
-    void AddFileToList(const std::wstring& path);
     // Queues the video files dropped onto the list by the same rules as Add.
     void AddDroppedFiles(HDROP drop);
 };

@@ -93,7 +93,10 @@ void TForm1::btnAddFilesClick(ui::TControl& /*sender*/) {
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = buffer.data();
     dialog.nMaxFile = static_cast<DWORD>(buffer.size());
-    dialog.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST;
+    // Several files, each of which must exist. The read-only box is hidden: nothing
+    // here would heed it.
+    dialog.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT |
+                   OFN_FILEMUSTEXIST;
     if (!GetOpenFileNameW(&dialog)) {
         return;
     }

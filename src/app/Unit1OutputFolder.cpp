@@ -44,10 +44,10 @@ void ForceDirectories(const std::wstring& folder) {
 class HiddenOwner {
 public:
     HiddenOwner()
-        : handle_(FrmSettings != nullptr ? nullptr
-                                         : CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0,
-                                                           0, nullptr, nullptr,
-                                                           GetModuleHandleW(nullptr), nullptr)) {}
+        : handle_(FrmSettings != nullptr
+                      ? nullptr
+                      : CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr)) {}
     ~HiddenOwner() {
         if (handle_ != nullptr) {
             DestroyWindow(handle_);
@@ -66,13 +66,20 @@ private:
 void TForm1::FormCreate() {
     std::wstring folder;
     if (win::RegValueExists(HKEY_CURRENT_USER, RegKeyPath, kOutputDirValue)) {
-        const std::wstring stored = win::RegReadString(HKEY_CURRENT_USER, RegKeyPath, kOutputDirValue);
+        const std::wstring stored =
+            win::RegReadString(HKEY_CURRENT_USER, RegKeyPath, kOutputDirValue);
         if (win::DirectoryExists(stored)) {
             folder = stored;
         }
     }
     if (folder.empty()) {
         folder = win::GetSpecialFolderPath(CSIDL_MYVIDEO);
+    }
+    if (folder.empty()) {
+        // While the user's videos folder is missing the shell names no folder at all;
+        // asked to, it creates the folder where the user's settings put it. Only when
+        // even that fails does the box stay empty.
+        folder = win::GetSpecialFolderPath(CSIDL_MYVIDEO | CSIDL_FLAG_CREATE);
     }
     edOutputDir->SetText(folder);
     if (!win::DirectoryExists(edOutputDir->Text())) {
@@ -90,6 +97,8 @@ void TForm1::Button3Click(ui::TControl& /*sender*/) {
     win::RegWriteString(HKEY_CURRENT_USER, RegKeyPath, kOutputDirValue, edOutputDir->Text());
 }
 
-void TForm1::Button4Click(ui::TControl& /*sender*/) { win::OpenFolder(edOutputDir->Text()); }
+void TForm1::Button4Click(ui::TControl& /*sender*/) {
+    win::OpenFolder(edOutputDir->Text());
+}
 
 } // namespace quill::app

@@ -34,9 +34,9 @@ TFrmSettings::TFrmSettings(const ui::TForm& owner) : TForm(SettingsStyle(owner))
     const ui::TFont& font = Font();
     Bevel2 = Add<ui::TBevel>(Box(0, 0, 524, 2));
     Bevel1 = Add<ui::TBevel>(Box(0, 182, 524, 2));
-    CheckBox2 = Add<ui::TCheckBox>(Box(24, 39, 479, 17), 0,
-                                   L"Shutdown computer when done (requires admin privileges)",
-                                   font, false);
+    CheckBox2 =
+        Add<ui::TCheckBox>(Box(24, 39, 479, 17), 0,
+                           L"Shutdown computer when done (requires admin privileges)", font, false);
     Panel1 = Add<ui::TPanel>(Box(0, 184, 524, 56), 1, RGB(248, 248, 248), font);
     btnOK = Add<ui::TButton>(Box(24, 14, 108, 28), 0, L"OK", font, Panel1->Handle());
     CheckBox1 = Add<ui::TCheckBox>(Box(24, 62, 479, 17), 2, L"Play a sound when done", font, true);

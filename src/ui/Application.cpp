@@ -1,6 +1,9 @@
 #include "ui/Application.h"
 
+#include "core/uFunctions.h"
 #include "ui/Form.h"
+#include "win/Errors.h"
+#include "win/WinText.h"
 
 #include <commctrl.h>
 #include <objbase.h>
@@ -9,33 +12,6 @@
 #include <string>
 
 namespace quill::ui {
-
-namespace {
-
-std::wstring WideFromUtf8(const char* utf8) {
-    if (utf8 == nullptr || *utf8 == '\0') {
-        return {};
-    }
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    if (length <= 1) {
-        return {};
-    }
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(), length);
-    wide.resize(static_cast<size_t>(length - 1));
-    return wide;
-}
-
-// The message box text: the error's message, with a full stop added when its last
-// character has a code above that of '.'.
-std::wstring ReportText(std::wstring message) {
-    if (!message.empty() && message.back() > L'.') {
-        message += L'.';
-    }
-    return message;
-}
-
-} // namespace
 
 TApplication& Application() {
     static TApplication application;
@@ -99,7 +75,8 @@ void TApplication::Terminate() {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    const std::wstring text = ReportText(WideFromUtf8(error.what()));
+    const std::wstring text =
+        win::ToWide(ErrorReportText(win::ToText(win::ExceptionMessage(error))));
     MessageBoxW(GetActiveWindow(), text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
 }
 

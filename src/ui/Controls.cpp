@@ -15,7 +15,9 @@ namespace {
 constexpr wchar_t kControlProperty[] = L"QuillmereControl";
 constexpr wchar_t kPanelClass[] = L"QuillmerePanel";
 
-HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+HINSTANCE Instance() {
+    return GetModuleHandleW(nullptr);
+}
 
 int NextControlId() {
     static int next = 100; // clear of IDOK and IDCANCEL, which dialog keys send
@@ -50,18 +52,17 @@ HBITMAP LoadPngResource(int resourceId, SIZE& size) {
         return nullptr;
     }
     ComPtr<IStream> stream;
-    *stream.Put() = SHCreateMemStream(static_cast<const BYTE*>(bytes),
-                                      SizeofResource(Instance(), info));
+    *stream.Put() =
+        SHCreateMemStream(static_cast<const BYTE*>(bytes), SizeofResource(Instance(), info));
     ComPtr<IWICImagingFactory> factory;
     ComPtr<IWICBitmapDecoder> decoder;
     ComPtr<IWICBitmapFrameDecode> frame;
     ComPtr<IWICFormatConverter> converter;
     if (stream.Get() == nullptr ||
         FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory,
-                                reinterpret_cast<void**>(factory.Put()))) ||
-        FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr,
-                                                WICDecodeMetadataCacheOnLoad, decoder.Put())) ||
+                                IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Put()))) ||
+        FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnLoad,
+                                                decoder.Put())) ||
         FAILED(decoder->GetFrame(0, frame.Put())) ||
         FAILED(factory->CreateFormatConverter(converter.Put())) ||
         FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA,
@@ -143,8 +144,8 @@ void TControl::Click() {
 
 // ---- Graphic controls ---------------------------------------------------------------
 
-TLabel::TLabel(TForm& owner, RECT bounds, std::wstring caption, const TFont& font,
-               COLORREF color, bool autoSize)
+TLabel::TLabel(TForm& owner, RECT bounds, std::wstring caption, const TFont& font, COLORREF color,
+               bool autoSize)
     : TGraphicControl(owner, bounds), caption_(std::move(caption)), font_(font), color_(color) {
     if (autoSize) {
         const HDC dc = GetDC(nullptr);
@@ -158,13 +159,21 @@ TLabel::TLabel(TForm& owner, RECT bounds, std::wstring caption, const TFont& fon
     }
 }
 
+RECT TLabel::PaintRect() const {
+    constexpr int kOverhang = 3;
+    RECT rect = bounds_;
+    rect.right += kOverhang;
+    return rect;
+}
+
 void TLabel::Paint(HDC dc) const {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, color_ == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : color_);
     const HGDIOBJ old = SelectObject(dc, font_.Handle());
+    // The form clips to PaintRect(); DrawText itself would cut at the box.
     RECT box = bounds_;
     DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &box,
-              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
     SelectObject(dc, old);
 }
 
@@ -201,8 +210,7 @@ TImage::~TImage() {
 
 void TImage::Paint(HDC dc) const {
     if (icon_ != nullptr) {
-        DrawIconEx(dc, bounds_.left, bounds_.top, icon_, size_.cx, size_.cy, 0, nullptr,
-                   DI_NORMAL);
+        DrawIconEx(dc, bounds_.left, bounds_.top, icon_, size_.cx, size_.cy, 0, nullptr, DI_NORMAL);
         return;
     }
     if (bitmap_ == nullptr) {
@@ -211,8 +219,8 @@ void TImage::Paint(HDC dc) const {
     const HDC memory = CreateCompatibleDC(dc);
     const HGDIOBJ old = SelectObject(memory, bitmap_);
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(dc, bounds_.left, bounds_.top, size_.cx, size_.cy, memory, 0, 0, size_.cx,
-               size_.cy, blend);
+    AlphaBlend(dc, bounds_.left, bounds_.top, size_.cx, size_.cy, memory, 0, 0, size_.cx, size_.cy,
+               blend);
     SelectObject(memory, old);
     DeleteDC(memory);
 }
@@ -236,11 +244,10 @@ TWinControl::~TWinControl() {
 
 void TWinControl::CreateHandle(const wchar_t* className, DWORD style, DWORD exStyle,
                                const std::wstring& text, HWND parent, const TFont& font) {
-    handle_ = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style,
-                              bounds_.left, bounds_.top, Width(), Height(),
-                              parent != nullptr ? parent : owner_.Handle(),
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(NextControlId())),
-                              Instance(), nullptr);
+    handle_ = CreateWindowExW(
+        exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, bounds_.left, bounds_.top,
+        Width(), Height(), parent != nullptr ? parent : owner_.Handle(),
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(NextControlId())), Instance(), nullptr);
     if (handle_ == nullptr) {
         throw std::runtime_error("Cannot create a control window");
     }
@@ -253,9 +260,13 @@ TWinControl* TWinControl::FromHandle(HWND handle) {
                              : nullptr;
 }
 
-bool TWinControl::Enabled() const { return IsWindowEnabled(handle_) != FALSE; }
+bool TWinControl::Enabled() const {
+    return IsWindowEnabled(handle_) != FALSE;
+}
 
-void TWinControl::SetEnabled(bool enabled) { EnableWindow(handle_, enabled ? TRUE : FALSE); }
+void TWinControl::SetEnabled(bool enabled) {
+    EnableWindow(handle_, enabled ? TRUE : FALSE);
+}
 
 std::wstring TWinControl::Text() const {
     const int length = GetWindowTextLengthW(handle_);
@@ -265,9 +276,13 @@ std::wstring TWinControl::Text() const {
     return text;
 }
 
-void TWinControl::SetText(const std::wstring& text) { SetWindowTextW(handle_, text.c_str()); }
+void TWinControl::SetText(const std::wstring& text) {
+    SetWindowTextW(handle_, text.c_str());
+}
 
-void TWinControl::SetFocus() { ::SetFocus(handle_); }
+void TWinControl::SetFocus() {
+    ::SetFocus(handle_);
+}
 
 // ---- Buttons and check boxes --------------------------------------------------------
 
@@ -317,12 +332,10 @@ TEdit::TEdit(TForm& owner, RECT bounds, int tabOrder, const TFont& font)
 }
 
 TComboBox::TComboBox(TForm& owner, RECT bounds, int tabOrder, const TFont& font)
-    : TWinControl(owner, RECT{bounds.left, bounds.top, bounds.right, bounds.top + 200},
-                  tabOrder) {
+    : TWinControl(owner, RECT{bounds.left, bounds.top, bounds.right, bounds.top + 200}, tabOrder) {
     // The window's height is that of the open list; the closed box is sized by its
     // item height so that it stands as high as the layout asks.
-    CreateHandle(WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, L"", nullptr,
-                 font);
+    CreateHandle(WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, L"", nullptr, font);
     const int closedHeight = bounds.bottom - bounds.top;
     SendMessageW(Handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), closedHeight - 6);
     bounds_ = bounds;
@@ -351,7 +364,9 @@ int TComboBox::ItemIndex() const {
     return static_cast<int>(SendMessageW(Handle(), CB_GETCURSEL, 0, 0));
 }
 
-void TComboBox::SetItemIndex(int index) { SendMessageW(Handle(), CB_SETCURSEL, index, 0); }
+void TComboBox::SetItemIndex(int index) {
+    SendMessageW(Handle(), CB_SETCURSEL, index, 0);
+}
 
 TProgressBar::TProgressBar(TForm& owner, RECT bounds, int tabOrder)
     : TWinControl(owner, bounds, tabOrder) {
@@ -389,7 +404,9 @@ TPanel::TPanel(TForm& owner, RECT bounds, int tabOrder, COLORREF color, const TF
     CreateHandle(kPanelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, L"", nullptr, font);
 }
 
-TPanel::~TPanel() { DeleteObject(brush_); }
+TPanel::~TPanel() {
+    DeleteObject(brush_);
+}
 
 // ---- Image list ---------------------------------------------------------------------
 
@@ -401,18 +418,24 @@ TImageList::TImageList(int width, int height, COLORREF backgroundColor)
     ImageList_SetBkColor(handle_, backgroundColor);
 }
 
-TImageList::~TImageList() { ImageList_Destroy(handle_); }
+TImageList::~TImageList() {
+    ImageList_Destroy(handle_);
+}
 
-int TImageList::Count() const { return ImageList_GetImageCount(handle_); }
+int TImageList::Count() const {
+    return ImageList_GetImageCount(handle_);
+}
 
-int TImageList::AddIcon(HICON icon) { return ImageList_AddIcon(handle_, icon); }
+int TImageList::AddIcon(HICON icon) {
+    return ImageList_AddIcon(handle_, icon);
+}
 
 // ---- List view ----------------------------------------------------------------------
 
 TListView::TListView(TForm& owner, RECT bounds, int tabOrder, const TFont& font)
     : TWinControl(owner, bounds, tabOrder) {
-    CreateHandle(WC_LISTVIEWW, LVS_REPORT | LVS_SHAREIMAGELISTS | WS_TABSTOP, WS_EX_CLIENTEDGE,
-                 L"", nullptr, font);
+    CreateHandle(WC_LISTVIEWW, LVS_REPORT | LVS_SHAREIMAGELISTS | WS_TABSTOP, WS_EX_CLIENTEDGE, L"",
+                 nullptr, font);
     SendMessageW(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT,
                  LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
 }
@@ -429,8 +452,7 @@ void TListView::AddColumn(const std::wstring& header, int width) {
 
 int TListView::ColumnCount() const {
     const auto header = reinterpret_cast<HWND>(SendMessageW(Handle(), LVM_GETHEADER, 0, 0));
-    return header != nullptr ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0))
-                             : 0;
+    return header != nullptr ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
 }
 
 void TListView::SetSmallImages(const TImageList& images) {
@@ -452,7 +474,9 @@ int TListView::AddItem(const std::wstring& caption, int imageIndex) {
         SendMessageW(Handle(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
-std::wstring TListView::Caption(int index) const { return SubItem(index, 0); }
+std::wstring TListView::Caption(int index) const {
+    return SubItem(index, 0);
+}
 
 int TListView::ImageIndex(int index) const {
     LVITEMW item{};
@@ -470,8 +494,9 @@ std::wstring TListView::SubItem(int index, int subItem) const {
         item.iSubItem = subItem;
         item.pszText = text.data();
         item.cchTextMax = static_cast<int>(capacity);
-        const auto length = static_cast<size_t>(SendMessageW(
-            Handle(), LVM_GETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)));
+        const auto length =
+            static_cast<size_t>(SendMessageW(Handle(), LVM_GETITEMTEXTW, static_cast<WPARAM>(index),
+                                             reinterpret_cast<LPARAM>(&item)));
         if (length + 1 < capacity || capacity >= 65536) {
             text.resize(length);
             return text;
@@ -488,8 +513,7 @@ void TListView::SetSubItem(int index, int subItem, const std::wstring& text) {
 }
 
 bool TListView::Selected(int index) const {
-    return (SendMessageW(Handle(), LVM_GETITEMSTATE, static_cast<WPARAM>(index),
-                         LVIS_SELECTED) &
+    return (SendMessageW(Handle(), LVM_GETITEMSTATE, static_cast<WPARAM>(index), LVIS_SELECTED) &
             LVIS_SELECTED) != 0;
 }
 
@@ -509,7 +533,9 @@ void TListView::DeleteItem(int index) {
     SendMessageW(Handle(), LVM_DELETEITEM, static_cast<WPARAM>(index), 0);
 }
 
-void TListView::Clear() { SendMessageW(Handle(), LVM_DELETEALLITEMS, 0, 0); }
+void TListView::Clear() {
+    SendMessageW(Handle(), LVM_DELETEALLITEMS, 0, 0);
+}
 
 int TListView::FindCaption(const std::wstring& caption) const {
     LVFINDINFOW find{};

@@ -67,6 +67,8 @@ public:
     using TControl::TControl;
     bool IsWindowed() const override { return false; }
     virtual void Paint(HDC dc) const = 0;
+    // Where the control may leave paint: its box, unless it says otherwise.
+    virtual RECT PaintRect() const { return bounds_; }
 
     // A hand cursor marks a control that reacts to clicks like a link.
     bool HandCursor() const { return handCursor_; }
@@ -85,6 +87,10 @@ public:
     COLORREF Color() const { return color_; }
     const TFont& Font() const { return font_; }
     void Paint(HDC dc) const override;
+    // The box and a few columns past its right edge: a glyph's ink may reach beyond
+    // its advance width (a colon in a hinted outline font, the slant of italics), and
+    // a label sized to its text must not lose it.
+    RECT PaintRect() const override;
 
 private:
     std::wstring caption_;
@@ -153,8 +159,8 @@ private:
 
 class TButton : public TWinControl {
 public:
-    TButton(TForm& owner, RECT bounds, int tabOrder, const std::wstring& caption,
-            const TFont& font, HWND parent = nullptr);
+    TButton(TForm& owner, RECT bounds, int tabOrder, const std::wstring& caption, const TFont& font,
+            HWND parent = nullptr);
     void HandleCommand(WORD code) override;
 };
 

@@ -11,13 +11,29 @@ namespace {
 
 constexpr wchar_t kFormClass[] = L"QuillmereForm";
 
-HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+HINSTANCE Instance() {
+    return GetModuleHandleW(nullptr);
+}
 
 // Sizes the window so that its client area has the given size.
 SIZE WindowSizeFor(int clientWidth, int clientHeight, DWORD style, DWORD exStyle) {
     RECT rect{0, 0, clientWidth, clientHeight};
     AdjustWindowRectEx(&rect, style, FALSE, exStyle);
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// The windows a modal form disables while it shows.
+struct ModalDisabled {
+    std::vector<HWND> windows;
+    HWND self;
+};
+
+BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM param) {
+    auto* state = reinterpret_cast<ModalDisabled*>(param);
+    if (window != state->self && IsWindowVisible(window) && IsWindowEnabled(window)) {
+        state->windows.push_back(window);
+    }
+    return TRUE;
 }
 
 } // namespace
@@ -51,9 +67,9 @@ TForm::TForm(const TFormStyle& style)
                               (style.minimizeBox ? WS_MINIMIZEBOX : 0);
     const DWORD exStyle = WS_EX_CONTROLPARENT | (style.owner ? WS_EX_DLGMODALFRAME : 0);
     const SIZE size = WindowSizeFor(style.clientWidth, style.clientHeight, windowStyle, exStyle);
-    handle_ = CreateWindowExW(exStyle, kFormClass, style.caption.c_str(), windowStyle,
-                              CW_USEDEFAULT, CW_USEDEFAULT, size.cx, size.cy, style.owner,
-                              nullptr, Instance(), this);
+    handle_ =
+        CreateWindowExW(exStyle, kFormClass, style.caption.c_str(), windowStyle, CW_USEDEFAULT,
+                        CW_USEDEFAULT, size.cx, size.cy, style.owner, nullptr, Instance(), this);
     if (handle_ == nullptr) {
         throw std::runtime_error("Cannot create the window");
     }
@@ -105,9 +121,8 @@ void TForm::FinishCreate() {
             windowed.push_back(win);
         }
     }
-    std::stable_sort(windowed.begin(), windowed.end(), [](TWinControl* a, TWinControl* b) {
-        return a->TabOrder() < b->TabOrder();
-    });
+    std::stable_sort(windowed.begin(), windowed.end(),
+                     [](TWinControl* a, TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
     HWND after = HWND_TOP;
     for (TWinControl* control : windowed) {
         SetWindowPos(control->Handle(), after, 0, 0, 0, 0,
@@ -119,10 +134,10 @@ void TForm::FinishCreate() {
 }
 
 void TForm::AddHints() {
-    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                               WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
-                               Instance(), nullptr);
+    tooltip_ =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                        WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr, Instance(), nullptr);
     UINT_PTR nextId = 1;
     for (const auto& control : controls_) {
         if (control->Hint().empty()) {
@@ -178,26 +193,19 @@ void TForm::Show() {
     UpdateWindow(handle_);
 }
 
-void TForm::Hide() { ShowWindow(handle_, SW_HIDE); }
+void TForm::Hide() {
+    ShowWindow(handle_, SW_HIDE);
+}
 
-bool TForm::Visible() const { return IsWindowVisible(handle_) != FALSE; }
+bool TForm::Visible() const {
+    return IsWindowVisible(handle_) != FALSE;
+}
 
 void TForm::ShowModal() {
     // Disable every other enabled top-level window of this thread while the form shows.
-    struct Disabled {
-        std::vector<HWND> windows;
-        HWND self;
-    } disabled{{}, handle_};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* state = reinterpret_cast<Disabled*>(param);
-            if (window != state->self && IsWindowVisible(window) && IsWindowEnabled(window)) {
-                state->windows.push_back(window);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&disabled));
+    ModalDisabled disabled{{}, handle_};
+    EnumThreadWindows(GetCurrentThreadId(), &CollectEnabledWindow,
+                      reinterpret_cast<LPARAM>(&disabled));
     const HWND previouslyActive = GetActiveWindow();
     for (HWND window : disabled.windows) {
         EnableWindow(window, FALSE);
@@ -293,8 +301,27 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (TWinControl* control = TWinControl::FromHandle(reinterpret_cast<HWND>(lParam))) {
                 RunHandler([&] { control->HandleCommand(HIWORD(wParam)); });
             }
+        } else if (wParam == IDOK) {
+            // Enter, as the dialog keys report it when no button is marked as the default
+            // one: a focused push button takes it. Escape (IDCANCEL) does nothing.
+            const HWND focus = GetFocus();
+            if (dynamic_cast<TButton*>(TWinControl::FromHandle(focus)) != nullptr &&
+                IsChild(handle_, focus) && IsWindowEnabled(focus)) {
+                SendMessageW(focus, BM_CLICK, 0, 0);
+            }
         }
         return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = GetFocus();
+            if (focus != nullptr && IsChild(handle_, focus)) {
+                lastFocus_ = focus;
+            }
+        } else if (HIWORD(wParam) == 0) { // not while minimised
+            RestoreFocus();
+            return 0;
+        }
+        break;
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lParam);
         if (TWinControl* control = TWinControl::FromHandle(header->hwndFrom)) {
@@ -345,16 +372,25 @@ void TForm::Paint() {
     for (const auto& control : controls_) {
         if (auto* graphic = dynamic_cast<const TGraphicControl*>(control.get())) {
             RECT overlap{};
-            if (IntersectRect(&overlap, &ps.rcPaint, &graphic->BoundsRect())) {
+            const RECT area = graphic->PaintRect();
+            if (IntersectRect(&overlap, &ps.rcPaint, &area)) {
                 const int saved = SaveDC(dc);
-                const RECT& box = graphic->BoundsRect();
-                IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
+                IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
                 graphic->Paint(dc);
                 RestoreDC(dc, saved);
             }
         }
     }
     EndPaint(handle_, &ps);
+}
+
+void TForm::RestoreFocus() {
+    HWND target = lastFocus_;
+    if (target == nullptr || !IsWindow(target) || !IsChild(handle_, target) ||
+        !IsWindowVisible(target) || !IsWindowEnabled(target)) {
+        target = GetNextDlgTabItem(handle_, nullptr, FALSE);
+    }
+    ::SetFocus(target != nullptr ? target : handle_);
 }
 
 TGraphicControl* TForm::GraphicControlAt(POINT client) const {

@@ -20,7 +20,7 @@ struct TFormStyle {
     bool minimizeBox = true;
     COLORREF color = CLR_DEFAULT; // CLR_DEFAULT: the system's button face
     const wchar_t* fontFace = L"MS Sans Serif";
-    int fontHeight = 11; // character height in pixels
+    int fontHeight = 11;    // character height in pixels
     int iconResourceId = 0; // 0: no icon of its own
     HWND owner = nullptr;   // the owner window of a secondary form
 };
@@ -90,10 +90,12 @@ protected:
     virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-    static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT message, WPARAM wParam,
-                                          LPARAM lParam);
+    static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
     TGraphicControl* GraphicControlAt(POINT client) const;
+    // Gives the keyboard focus back to the control that had it when the form was last
+    // active, or else to the first control in the tab order.
+    void RestoreFocus();
     void AddHints();
 
     HWND handle_ = nullptr;
@@ -105,6 +107,7 @@ private:
     HICON smallIcon_ = nullptr;
     HWND tooltip_ = nullptr;
     TGraphicControl* pressed_ = nullptr;
+    HWND lastFocus_ = nullptr;
     std::vector<std::shared_ptr<void>> components_;
     std::vector<std::unique_ptr<TControl>> controls_;
 };

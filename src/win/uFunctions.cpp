@@ -1,8 +1,10 @@
 #include "win/uFunctions.h"
 
+#include "core/uFunctions.h"
 #include "ui/Application.h"
 #include "win/Errors.h"
 #include "win/Handles.h"
+#include "win/WinText.h"
 
 #include <shellapi.h>
 #include <shlobj.h>
@@ -20,11 +22,8 @@ constexpr DWORD kPathUnits = MAX_PATH; // 260 units plus the terminator
 // A process that refused a termination gets this long to show that it is ending.
 constexpr DWORD kEndingGraceMs = 500;
 
-std::wstring WithTrailingBackslash(std::wstring path) {
-    if (path.empty() || path.back() != L'\\') {
-        path += L'\\';
-    }
-    return path;
+std::wstring WithTrailingBackslash(const std::wstring& path) {
+    return ToWide(quill::IncludeTrailingBackslash(ToText(path)));
 }
 
 // The text of a zero-terminated buffer up to its first terminator.
@@ -80,13 +79,19 @@ wchar_t FoldAscii(wchar_t c) {
 }
 
 std::wstring ProcessImagePath(HANDLE process) {
-    std::wstring path(32768, L'\0'); // the longest path the system can report
-    DWORD size = static_cast<DWORD>(path.size());
-    if (!::QueryFullProcessImageNameW(process, 0, path.data(), &size)) {
-        return {};
+    // Most paths fit MAX_PATH; a longer one gets the longest buffer the system may need.
+    std::wstring path(MAX_PATH + 1, L'\0');
+    for (;;) {
+        DWORD size = static_cast<DWORD>(path.size());
+        if (::QueryFullProcessImageNameW(process, 0, path.data(), &size)) {
+            path.resize(size);
+            return path;
+        }
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || path.size() >= 32768) {
+            return {};
+        }
+        path.resize(32768);
     }
-    path.resize(size);
-    return path;
 }
 
 // True when the process has ended, or ends within the grace period.
@@ -162,7 +167,7 @@ std::wstring GetSpecialFolderPath(int folderId) {
     // Only a path with something besides blanks and control characters gets the backslash.
     for (const wchar_t c : path) {
         if (c > L' ') {
-            return WithTrailingBackslash(std::move(path));
+            return WithTrailingBackslash(path);
         }
     }
     return path;

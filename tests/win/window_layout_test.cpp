@@ -1,0 +1,562 @@
+// The main window as it opens: its frame, every control's place, text, state, style and
+// font, the tab order, the hints, and what the window paints.
+#include "WindowTestSupport.h"
+
+#include "win/Handles.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+using namespace quill;
+using quill::test::QuillmereWindows;
+
+namespace {
+
+RECT Box(int left, int top, int width, int height) {
+    return RECT{left, top, left + width, top + height};
+}
+
+std::string Describe(const RECT& r) {
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ") " +
+           std::to_string(r.right - r.left) + " x " + std::to_string(r.bottom - r.top);
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The control's rectangle in the client coordinates of its form.
+RECT ClientRectOf(HWND control) {
+    RECT rect{};
+    ::GetWindowRect(control, &rect);
+    ::MapWindowPoints(nullptr, ::GetAncestor(control, GA_ROOT), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+LOGFONTW FontOf(HFONT font) {
+    LOGFONTW log{};
+    ::GetObjectW(font, sizeof(log), &log);
+    return log;
+}
+
+LOGFONTW FontOf(HWND control) {
+    return FontOf(reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+}
+
+LONG_PTR Style(HWND window) {
+    return ::GetWindowLongPtrW(window, GWL_STYLE);
+}
+
+// Width and height of the text written in the font.
+SIZE TextExtent(const std::wstring& text, HFONT font) {
+    const HDC dc = ::GetDC(nullptr);
+    const HGDIOBJ old = ::SelectObject(dc, font);
+    RECT rect{0, 0, 0, 0};
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect,
+                DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::DeleteQuillmereKey();
+        windows_ = std::make_unique<QuillmereWindows>();
+        windows_->main().Show();
+        ui::Application().ProcessMessages();
+    }
+    void TearDown() override {
+        windows_.reset();
+        test::DeleteQuillmereKey();
+    }
+    app::TForm1& form() const { return windows_->main(); }
+
+private:
+    std::unique_ptr<QuillmereWindows> windows_;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, FrameIsFixedWithMinimiseButNoMaximise) {
+    const HWND window = form().Handle();
+    EXPECT_EQ(test::WindowText(window), L"Quillmere v1.0");
+    RECT client{};
+    ::GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 730);
+    EXPECT_EQ(client.bottom, 583);
+
+    const LONG_PTR style = Style(window);
+    EXPECT_TRUE(style & WS_CAPTION);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME) << "the border must not size the window";
+    EXPECT_NE(::SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0) << "no window icon";
+    EXPECT_NE(::SendMessageW(window, WM_GETICON, ICON_SMALL, 0), 0) << "no small window icon";
+
+    // Neither the border nor a double click on the caption changes the size.
+    RECT frame{};
+    ::GetWindowRect(window, &frame);
+    const LRESULT corner =
+        ::SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(frame.right - 1, frame.bottom - 1));
+    EXPECT_NE(corner, HTBOTTOMRIGHT);
+    EXPECT_NE(corner, HTRIGHT);
+    EXPECT_NE(corner, HTBOTTOM);
+    ::SendMessageW(window, WM_NCLBUTTONDBLCLK, HTCAPTION,
+                   MAKELPARAM(frame.left + 60, frame.top + 8));
+    EXPECT_FALSE(::IsZoomed(window));
+    RECT after{};
+    ::GetWindowRect(window, &after);
+    EXPECT_TRUE(SameRect(frame, after)) << Describe(after);
+}
+
+TEST_F(MainWindowTest, OpensCentredOnTheScreen) {
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT frame{};
+    ::GetWindowRect(form().Handle(), &frame);
+    EXPECT_NEAR((frame.left + frame.right) / 2.0, (work.left + work.right) / 2.0, 1.0);
+    EXPECT_NEAR((frame.top + frame.bottom) / 2.0, (work.top + work.bottom) / 2.0, 1.0);
+}
+
+TEST_F(MainWindowTest, WindowedControlsStandWhereTheLayoutPutsThem) {
+    const app::TForm1& f = form();
+    struct Expected {
+        const char* name;
+        const ui::TWinControl* control;
+        const wchar_t* className;
+        RECT rect;
+        std::wstring text;
+        bool enabled;
+    };
+    const Expected table[] = {
+        {"btnConvert", f.btnConvert, L"Button", Box(16, 540, 136, 28), L"Convert", true},
+        {"ProgressBar1", f.ProgressBar1, PROGRESS_CLASSW, Box(16, 499, 697, 28), L"", true},
+        {"Lv", f.Lv, WC_LISTVIEWW, Box(16, 99, 697, 161), L"", true},
+        {"btnAddFiles", f.btnAddFiles, L"Button", Box(16, 275, 136, 28), L"Add", true},
+        {"btnStop", f.btnStop, L"Button", Box(160, 540, 136, 28), L"Stop", false},
+        {"btnRemove", f.btnRemove, L"Button", Box(160, 275, 136, 28), L"Remove", true},
+        {"btnClearAll", f.btnClearAll, L"Button", Box(304, 275, 136, 28), L"Clear All", true},
+        {"edOutputDir", f.edOutputDir, L"Edit", Box(16, 361, 516, 28), f.edOutputDir->Text(), true},
+        {"Button3", f.Button3, L"Button", Box(538, 361, 33, 28), L"...", true},
+        {"Button4", f.Button4, L"Button", Box(576, 361, 136, 28), L"Open", true},
+        {"btnSettings", f.btnSettings, L"Button", Box(577, 540, 136, 28), L"Settings", true},
+        {"ComboBox1", f.ComboBox1, L"ComboBox", Box(16, 442, 697, 21), f.ComboBox1->Item(0), true},
+    };
+    for (const Expected& e : table) {
+        SCOPED_TRACE(e.name);
+        const HWND handle = e.control->Handle();
+        ASSERT_TRUE(::IsWindow(handle));
+        EXPECT_EQ(::GetParent(handle), f.Handle());
+        EXPECT_EQ(test::ClassName(handle), e.className);
+        const RECT actual = ClientRectOf(handle);
+        EXPECT_TRUE(SameRect(actual, e.rect))
+            << "at " << Describe(actual) << ", expected " << Describe(e.rect);
+        EXPECT_EQ(test::WindowText(handle), e.text);
+        EXPECT_EQ(::IsWindowEnabled(handle) != FALSE, e.enabled);
+        EXPECT_TRUE(::IsWindowVisible(handle));
+    }
+    EXPECT_FALSE(f.edOutputDir->Text().empty()) << "the output folder was not filled";
+}
+
+TEST_F(MainWindowTest, ControlStylesFollowTheLayout) {
+    const app::TForm1& f = form();
+    // Push buttons, none of them the default button.
+    for (const ui::TButton* button : {f.btnConvert, f.btnAddFiles, f.btnStop, f.btnRemove,
+                                      f.btnClearAll, f.Button3, f.Button4, f.btnSettings}) {
+        SCOPED_TRACE(test::WindowText(button->Handle()));
+        EXPECT_EQ(Style(button->Handle()) & BS_TYPEMASK, BS_PUSHBUTTON);
+    }
+
+    const HWND list = f.Lv->Handle();
+    const LONG_PTR listStyle = Style(list);
+    EXPECT_EQ(listStyle & LVS_TYPEMASK, LVS_REPORT);
+    EXPECT_FALSE(listStyle & LVS_SINGLESEL) << "several rows must be selectable";
+    EXPECT_FALSE(listStyle & LVS_EDITLABELS) << "captions must not be editable";
+    EXPECT_FALSE(listStyle & (LVS_SORTASCENDING | LVS_SORTDESCENDING));
+    const auto extended =
+        static_cast<DWORD>(::SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+    EXPECT_TRUE(extended & LVS_EX_GRIDLINES);
+    EXPECT_TRUE(extended & LVS_EX_FULLROWSELECT);
+    EXPECT_EQ(::SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0),
+              reinterpret_cast<LRESULT>(f.ImageList1->Handle()));
+    EXPECT_EQ(f.Lv->ItemCount(), 0);
+    const wchar_t* headers[] = {L"File", L"Size", L"Status"};
+    const int widths[] = {420, 110, 163};
+    ASSERT_EQ(f.Lv->ColumnCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        wchar_t text[32] = {};
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = text;
+        column.cchTextMax = 32;
+        ASSERT_TRUE(::SendMessageW(list, LVM_GETCOLUMNW, i, reinterpret_cast<LPARAM>(&column)));
+        EXPECT_STREQ(text, headers[i]);
+        EXPECT_EQ(column.cx, widths[i]) << "column " << i;
+    }
+
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(ImageList_GetIconSize(f.ImageList1->Handle(), &width, &height));
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 16);
+    EXPECT_EQ(f.ImageList1->Count(), 0);
+    EXPECT_EQ(ImageList_GetBkColor(f.ImageList1->Handle()), RGB(255, 255, 255));
+
+    const HWND combo = f.ComboBox1->Handle();
+    EXPECT_EQ(Style(combo) & 3, CBS_DROPDOWNLIST) << "the list must be pick-only";
+    const wchar_t* presets[] = {
+        L"High Quality - Xbox Full HD - 1920x1080, H.264, 5 Mbit/s - AAC 320 Kbit/s, 48 kHz",
+        L"High Quality - Xbox HD - 1366x768, H.264, 3.5 Mbit/s - AAC 192 Kbit/s, 48 kHz",
+        L"Standard Quality - Xbox PAL TV - 720x576, H.264, 1.5 Mbit/s, 25 fps - AAC 128 "
+        L"Kbit/s, 44.1 kHz",
+        L"Standard Quality - Xbox NTSC TV - 720x480, H.264, 1.5 Mbit/s, 30 fps - AAC 128 "
+        L"Kbit/s, 44.1 kHz",
+    };
+    ASSERT_EQ(f.ComboBox1->ItemCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(f.ComboBox1->Item(i), presets[i]);
+    }
+    EXPECT_EQ(f.ComboBox1->ItemIndex(), 0);
+
+    const HWND bar = f.ProgressBar1->Handle();
+    PBRANGE range{};
+    ::SendMessageW(bar, PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
+    EXPECT_EQ(range.iLow, 0);
+    EXPECT_EQ(range.iHigh, 100);
+    EXPECT_EQ(::SendMessageW(bar, PBM_GETPOS, 0, 0), 0);
+    EXPECT_FALSE(Style(bar) & WS_TABSTOP) << "the progress bar takes no focus";
+
+    const HWND edit = f.edOutputDir->Handle();
+    EXPECT_FALSE(Style(edit) & (ES_READONLY | ES_MULTILINE));
+    EXPECT_TRUE(Style(edit) & ES_AUTOHSCROLL);
+}
+
+TEST_F(MainWindowTest, GraphicControlsAndPictures) {
+    const app::TForm1& f = form();
+    struct Expected {
+        const char* name;
+        const ui::TControl* control;
+        RECT rect;
+    };
+    const Expected table[] = {
+        {"Image1", f.Image1, Box(0, 0, 730, 80)},  {"Image2", f.Image2, Box(485, 23, 61, 24)},
+        {"Bevel1", f.Bevel1, Box(0, 80, 730, 2)},  {"Bevel2", f.Bevel2, Box(0, 322, 734, 2)},
+        {"Bevel3", f.Bevel3, Box(0, 407, 734, 2)}, {"Bevel4", f.Bevel4, Box(0, 482, 734, 2)},
+        {"Image3", f.Image3, Box(17, 10, 57, 50)},
+    };
+    for (const Expected& e : table) {
+        SCOPED_TRACE(e.name);
+        EXPECT_FALSE(e.control->IsWindowed());
+        EXPECT_TRUE(SameRect(e.control->BoundsRect(), e.rect))
+            << "at " << Describe(e.control->BoundsRect());
+    }
+    struct Picture {
+        const ui::TImage* image;
+        LONG width;
+        LONG height;
+    };
+    for (const Picture& p :
+         {Picture{f.Image1, 734, 80}, Picture{f.Image2, 60, 23}, Picture{f.Image3, 48, 48}}) {
+        ASSERT_TRUE(p.image->HasPicture());
+        EXPECT_EQ(p.image->PictureSize().cx, p.width);
+        EXPECT_EQ(p.image->PictureSize().cy, p.height);
+    }
+
+    // The labels size themselves to their text in their own font.
+    struct Label {
+        const ui::TLabel* label;
+        POINT at;
+        std::wstring caption;
+    };
+    const Label labels[] = {
+        {f.Label1, {568, 27}, app::MakerHomePageCaption},
+        {f.Label2, {16, 339}, L"Save video files in this folder:"},
+        {f.Label3, {16, 421}, L"Video conversion parameters:"},
+        {f.Label4, {85, 54}, L"Convert video files to Xbox compatible format"},
+    };
+    for (const Label& l : labels) {
+        SCOPED_TRACE(testing::Message() << l.label->Caption().c_str());
+        EXPECT_EQ(l.label->Caption(), l.caption);
+        EXPECT_EQ(l.label->Left(), l.at.x);
+        EXPECT_EQ(l.label->Top(), l.at.y);
+        const SIZE extent = TextExtent(l.caption, l.label->Font().Handle());
+        EXPECT_EQ(l.label->Width(), extent.cx);
+        EXPECT_EQ(l.label->Height(), extent.cy);
+    }
+}
+
+TEST_F(MainWindowTest, FontsAndColours) {
+    const app::TForm1& f = form();
+    const LOGFONTW base = FontOf(f.Font().Handle());
+    EXPECT_STREQ(base.lfFaceName, L"MS Sans Serif");
+    EXPECT_EQ(base.lfHeight, -11);
+    EXPECT_EQ(base.lfWeight, FW_NORMAL);
+    EXPECT_EQ(base.lfCharSet, DEFAULT_CHARSET);
+    EXPECT_EQ(f.Color(), ::GetSysColor(COLOR_BTNFACE));
+
+    const LOGFONTW convert = FontOf(f.btnConvert->Handle());
+    EXPECT_STREQ(convert.lfFaceName, L"MS Sans Serif");
+    EXPECT_EQ(convert.lfHeight, -11);
+    EXPECT_EQ(convert.lfWeight, FW_BOLD) << "Convert is bold";
+    for (const ui::TWinControl* control :
+         {static_cast<const ui::TWinControl*>(f.btnAddFiles),
+          static_cast<const ui::TWinControl*>(f.btnStop), static_cast<const ui::TWinControl*>(f.Lv),
+          static_cast<const ui::TWinControl*>(f.edOutputDir),
+          static_cast<const ui::TWinControl*>(f.ComboBox1),
+          static_cast<const ui::TWinControl*>(f.btnSettings)}) {
+        SCOPED_TRACE(test::ClassName(control->Handle()));
+        const LOGFONTW font = FontOf(control->Handle());
+        EXPECT_STREQ(font.lfFaceName, L"MS Sans Serif");
+        EXPECT_EQ(font.lfHeight, -11);
+        EXPECT_EQ(font.lfWeight, FW_NORMAL);
+        EXPECT_FALSE(font.lfUnderline);
+    }
+
+    const LOGFONTW link = FontOf(f.Label1->Font().Handle());
+    EXPECT_EQ(link.lfWeight, FW_BOLD);
+    EXPECT_TRUE(link.lfUnderline);
+    EXPECT_EQ(f.Label1->Color(), RGB(70, 109, 213));
+    EXPECT_TRUE(f.Label1->HandCursor());
+    EXPECT_TRUE(f.Image2->HandCursor());
+
+    const LOGFONTW heading = FontOf(f.Label4->Font().Handle());
+    EXPECT_EQ(heading.lfWeight, FW_BOLD);
+    EXPECT_FALSE(heading.lfUnderline);
+    EXPECT_EQ(f.Label4->Color(), RGB(180, 180, 180));
+    for (const ui::TLabel* plain : {f.Label2, f.Label3}) {
+        const LOGFONTW font = FontOf(plain->Font().Handle());
+        EXPECT_EQ(font.lfWeight, FW_NORMAL);
+        EXPECT_FALSE(font.lfUnderline);
+        EXPECT_EQ(plain->Color(), CLR_DEFAULT) << "labels use the window-text colour";
+    }
+}
+
+namespace {
+
+// The colours the window shows inside the rectangle, read back from its client area.
+std::vector<COLORREF> PaintedColours(HWND window, const RECT& rect) {
+    ::RedrawWindow(window, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    std::vector<COLORREF> colours;
+    const HDC dc = ::GetDC(window);
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        for (int x = rect.left; x < rect.right; ++x) {
+            colours.push_back(::GetPixel(dc, x, y) & 0xFFFFFF);
+        }
+    }
+    ::ReleaseDC(window, dc);
+    return colours;
+}
+
+int CountOf(const std::vector<COLORREF>& colours, COLORREF colour) {
+    int n = 0;
+    for (const COLORREF c : colours) {
+        n += c == colour ? 1 : 0;
+    }
+    return n;
+}
+
+// How many pixels of the colour the text shows when written in the font on a
+// background of another colour, with room to spare.
+int InkOf(const std::wstring& text, HFONT font, COLORREF ink) {
+    const HDC screen = ::GetDC(nullptr);
+    const HDC dc = ::CreateCompatibleDC(screen);
+    const int width = 1000;
+    const int height = 40;
+    const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+    ::ReleaseDC(nullptr, screen);
+    const HGDIOBJ oldBitmap = ::SelectObject(dc, bitmap);
+    const COLORREF background = ink == RGB(1, 2, 3) ? RGB(4, 5, 6) : RGB(1, 2, 3);
+    const HBRUSH brush = ::CreateSolidBrush(background);
+    RECT all{0, 0, width, height};
+    ::FillRect(dc, &all, brush);
+    ::DeleteObject(brush);
+    const HGDIOBJ oldFont = ::SelectObject(dc, font);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, ink);
+    RECT box{10, 10, width, height};
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box,
+                DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    int n = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            n += (::GetPixel(dc, x, y) & 0xFFFFFF) == ink ? 1 : 0;
+        }
+    }
+    ::SelectObject(dc, oldFont);
+    ::SelectObject(dc, oldBitmap);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    return n;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, PaintsTheBannerAndLabelsInTheirColours) {
+    const app::TForm1& f = form();
+    const HWND window = f.Handle();
+    // The banner is white where nothing stands on it, and the face colour shows below.
+    const auto banner = PaintedColours(window, Box(380, 2, 90, 20));
+    EXPECT_EQ(CountOf(banner, RGB(255, 255, 255)), static_cast<int>(banner.size()));
+    const auto face = PaintedColours(window, Box(460, 280, 100, 20));
+    EXPECT_EQ(CountOf(face, ::GetSysColor(COLOR_BTNFACE) & 0xFFFFFF),
+              static_cast<int>(face.size()));
+
+    // Label text in its colour, on the banner's white.
+    const auto link = PaintedColours(window, f.Label1->BoundsRect());
+    EXPECT_GT(CountOf(link, RGB(70, 109, 213)), 20) << "the link colour is not painted";
+    EXPECT_GT(CountOf(link, RGB(255, 255, 255)), 20) << "the banner does not show behind";
+    const auto heading = PaintedColours(window, f.Label4->BoundsRect());
+    EXPECT_GT(CountOf(heading, RGB(180, 180, 180)), 20);
+
+    // Every label shows its whole caption: as much of its colour as the caption written
+    // without any clipping.
+    for (const ui::TLabel* label : {f.Label1, f.Label2, f.Label3, f.Label4}) {
+        SCOPED_TRACE(testing::Message() << label->Caption().c_str());
+        const COLORREF ink = label->Color() == CLR_DEFAULT
+                                 ? (::GetSysColor(COLOR_WINDOWTEXT) & 0xFFFFFF)
+                                 : label->Color();
+        // Ink may reach a little past the box (a glyph wider than its advance).
+        RECT area = label->BoundsRect();
+        area.right += 4;
+        const int shown = CountOf(PaintedColours(window, area), ink);
+        EXPECT_GT(shown, 0);
+        EXPECT_EQ(shown, InkOf(label->Caption(), label->Font().Handle(), ink))
+            << "part of the caption is cut off";
+    }
+}
+
+TEST_F(MainWindowTest, OpensWithTheFocusOnConvert) {
+    ASSERT_TRUE(::SetForegroundWindow(form().Handle()) ||
+                ::GetForegroundWindow() == form().Handle());
+    ui::Application().ProcessMessages();
+    EXPECT_EQ(::GetFocus(), form().btnConvert->Handle());
+}
+
+TEST_F(MainWindowTest, TabOrder) {
+    const app::TForm1& f = form();
+    // The windows stand in tab order among the form's children.
+    const std::vector<HWND> expected = {
+        f.btnConvert->Handle(),  f.ProgressBar1->Handle(), f.Lv->Handle(),
+        f.btnAddFiles->Handle(), f.btnStop->Handle(),      f.btnRemove->Handle(),
+        f.btnClearAll->Handle(), f.edOutputDir->Handle(),  f.Button3->Handle(),
+        f.Button4->Handle(),     f.btnSettings->Handle(),  f.ComboBox1->Handle(),
+    };
+    std::vector<HWND> children;
+    for (HWND child = ::GetWindow(f.Handle(), GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        children.push_back(child);
+    }
+    EXPECT_EQ(children, expected);
+
+    // The Tab key walks them, passing over the progress bar and the disabled Stop.
+    ASSERT_TRUE(::SetForegroundWindow(f.Handle()) || ::GetForegroundWindow() == f.Handle());
+    f.btnConvert->SetFocus();
+    ASSERT_EQ(::GetFocus(), f.btnConvert->Handle());
+    const std::vector<HWND> walk = {
+        f.Lv->Handle(),          f.btnAddFiles->Handle(), f.btnRemove->Handle(),
+        f.btnClearAll->Handle(), f.edOutputDir->Handle(), f.Button3->Handle(),
+        f.Button4->Handle(),     f.btnSettings->Handle(), f.ComboBox1->Handle(),
+        f.btnConvert->Handle(),
+    };
+    for (size_t i = 0; i < walk.size(); ++i) {
+        test::PostKey(::GetFocus(), VK_TAB);
+        ui::Application().ProcessMessages();
+        EXPECT_EQ(::GetFocus(), walk[i]) << "after Tab number " << i + 1 << " focus is on "
+                                         << test::ClassName(::GetFocus()).c_str() << " '"
+                                         << test::WindowText(::GetFocus()).c_str() << "'";
+    }
+}
+
+namespace {
+
+struct TooltipSearch {
+    HWND form;
+    HWND found;
+};
+
+BOOL CALLBACK FindTooltip(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<TooltipSearch*>(param);
+    if (test::ClassName(window) == TOOLTIPS_CLASSW &&
+        ::GetWindow(window, GW_OWNER) == search->form) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND TooltipOf(HWND form) {
+    TooltipSearch search{form, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &FindTooltip, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, HintsAreToolTipsOfTheirControls) {
+    const app::TForm1& f = form();
+    const HWND tooltip = TooltipOf(f.Handle());
+    ASSERT_NE(tooltip, nullptr) << "the window has no tooltips";
+    EXPECT_TRUE(::GetWindowLongPtrW(tooltip, GWL_STYLE) & TTS_ALWAYSTIP)
+        << "hints must show also when the window is not active";
+
+    struct Tool {
+        std::wstring text;
+        HWND window; // a windowed control, or nullptr for a graphic one
+        RECT rect;   // the graphic control's box
+    };
+    std::vector<Tool> tools;
+    const int count = static_cast<int>(::SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        TTTOOLINFOW info{};
+        info.cbSize = sizeof(info);
+        ASSERT_TRUE(::SendMessageW(tooltip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&info)));
+        wchar_t text[128] = {};
+        info.lpszText = text;
+        ::SendMessageW(tooltip, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&info));
+        Tool tool{text, nullptr, info.rect};
+        if (info.uFlags & TTF_IDISHWND) {
+            tool.window = reinterpret_cast<HWND>(info.uId);
+        }
+        tools.push_back(tool);
+    }
+
+    struct Expected {
+        std::wstring text;
+        HWND window;
+        const ui::TControl* graphic;
+    };
+    const Expected expected[] = {
+        {L"Visit our website", nullptr, f.Label1},
+        {L"Follow us on Facebook", nullptr, f.Image2},
+        {L"Add new files", f.btnAddFiles->Handle(), nullptr},
+        {L"Remove selected items", f.btnRemove->Handle(), nullptr},
+        {L"Clear all items", f.btnClearAll->Handle(), nullptr},
+        {L"Browse...", f.Button3->Handle(), nullptr},
+    };
+    EXPECT_EQ(tools.size(), std::size(expected)) << "no other control has a hint";
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(testing::Message() << e.text.c_str());
+        int matches = 0;
+        for (const Tool& tool : tools) {
+            if (tool.text != e.text) {
+                continue;
+            }
+            ++matches;
+            if (e.window != nullptr) {
+                EXPECT_EQ(tool.window, e.window);
+            } else {
+                EXPECT_EQ(tool.window, nullptr);
+                EXPECT_TRUE(SameRect(tool.rect, e.graphic->BoundsRect())) << Describe(tool.rect);
+            }
+        }
+        EXPECT_EQ(matches, 1);
+    }
+}

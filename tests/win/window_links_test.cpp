@@ -1,0 +1,130 @@
+// The banner's link label and like button: the hand cursor over them, and a click that
+// nothing can open shows nothing of the program's own.
+#include "TestSupport.h"
+#include "WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <tlhelp32.h>
+
+#include <set>
+
+using namespace quill;
+
+namespace {
+
+std::set<DWORD> ChildProcessIds() {
+    std::set<DWORD> ids;
+    const win::UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); snapshot && more;
+         more = ::Process32NextW(snapshot.get(), &entry)) {
+        if (entry.th32ParentProcessID == ::GetCurrentProcessId()) {
+            ids.insert(entry.th32ProcessID);
+        }
+    }
+    return ids;
+}
+
+// Children started after before, waited for up to the time. Each is given time to end
+// by itself (the launcher hands the address on and ends), and ended otherwise: an
+// ended launcher must not be holding the next hand-off.
+std::set<DWORD> AwaitNewChildren(const std::set<DWORD>& before, DWORD milliseconds) {
+    std::set<DWORD> added;
+    const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
+    while (added.empty() && ::GetTickCount64() < deadline) {
+        ::Sleep(50);
+        for (const DWORD id : ChildProcessIds()) {
+            if (!before.count(id)) {
+                added.insert(id);
+            }
+        }
+    }
+    for (const DWORD id : added) {
+        const win::UniqueHandle child(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+        if (child && ::WaitForSingleObject(child.get(), 10000) != WAIT_OBJECT_0) {
+            ::TerminateProcess(child.get(), 0);
+        }
+    }
+    return added;
+}
+
+class LinksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::DeleteQuillmereKey();
+        windows_ = std::make_unique<test::QuillmereWindows>();
+        form().Show();
+        ui::Application().ProcessMessages();
+    }
+    void TearDown() override {
+        windows_.reset();
+        test::DeleteQuillmereKey();
+    }
+    app::TForm1& form() const { return windows_->main(); }
+
+    // The cursor the window sets with the pointer resting at the client point.
+    HCURSOR CursorAt(POINT client) const {
+        POINT screen = client;
+        ::ClientToScreen(form().Handle(), &screen);
+        ::SetCursorPos(screen.x, screen.y);
+        // The pointer's move reaches the window through the message queue here.
+        for (int i = 0; i < 5; ++i) {
+            ui::Application().ProcessMessages();
+            ::Sleep(20);
+        }
+        ::SetCursor(nullptr);
+        ::SendMessageW(form().Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(form().Handle()),
+                       MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return ::GetCursor();
+    }
+
+    void ClickAt(POINT client) const {
+        const LPARAM at = MAKELPARAM(client.x, client.y);
+        ::SendMessageW(form().Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::SendMessageW(form().Handle(), WM_LBUTTONUP, 0, at);
+    }
+
+private:
+    std::unique_ptr<test::QuillmereWindows> windows_;
+};
+
+POINT Inside(const RECT& box) {
+    return POINT{box.left + 3, box.top + 3};
+}
+
+} // namespace
+
+TEST_F(LinksTest, TheLinksShowAHand) {
+    const HCURSOR hand = ::LoadCursorW(nullptr, IDC_HAND);
+    EXPECT_EQ(CursorAt(Inside(form().Label1->BoundsRect())), hand);
+    EXPECT_EQ(CursorAt(Inside(form().Image2->BoundsRect())), hand);
+    // Elsewhere on the banner, and on the heading below the name, the arrow stays.
+    EXPECT_NE(CursorAt(POINT{300, 10}), hand);
+    EXPECT_NE(CursorAt(Inside(form().Label4->BoundsRect())), hand);
+}
+
+// No program here can open a web address (Wine's launcher finds no browser): the click
+// hands the address to the shell, which fails, and the program shows nothing of its own.
+TEST_F(LinksTest, AClickThatNothingCanOpenShowsNothing) {
+    struct Case {
+        const char* what;
+        POINT at;
+    };
+    const Case cases[] = {
+        {"the link label", Inside(form().Label1->BoundsRect())},
+        {"the like button", Inside(form().Image2->BoundsRect())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::set<DWORD> before = ChildProcessIds();
+        test::MessageBoxWatcher watcher;
+        ClickAt(c.at);
+        AwaitNewChildren(before, 3000);
+        watcher.Stop();
+        EXPECT_TRUE(watcher.Boxes().empty()) << "the program showed a message";
+        EXPECT_FALSE(ui::Application().Terminated());
+        EXPECT_TRUE(::IsWindowVisible(form().Handle()));
+    }
+}
