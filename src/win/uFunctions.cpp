@@ -264,12 +264,16 @@ void Delay(int milliseconds) {
     const Clock::time_point start = Clock::now();
     const std::chrono::milliseconds wanted(milliseconds);
     for (;;) {
-        const Clock::duration elapsed = Clock::now() - start;
         quill::ui::Application().ProcessMessages();
-        ::Sleep(1);
+        const Clock::duration elapsed = Clock::now() - start;
         if (elapsed >= wanted) {
             return;
         }
+        // Sleep until a message arrives or the time is up, rather than waking every
+        // millisecond: a supervised encoder then costs next to no processor time.
+        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(wanted - elapsed);
+        ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(remaining.count()),
+                                      QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
 }
 

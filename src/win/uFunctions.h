@@ -59,7 +59,8 @@ std::int64_t GetFileSize64(const std::wstring& fileName);
 // --- Waiting ---------------------------------------------------------------
 
 // Waits at least the given milliseconds while dispatching the thread's window
-// messages; makes one pass (dispatch, sleep 1 ms) even for 0 or a negative value.
+// messages, sleeping in between until a message arrives or the time is up; dispatches
+// once even for 0 or a negative value.
 void Delay(int milliseconds);
 
 // --- Processes -------------------------------------------------------------
