@@ -122,4 +122,32 @@ bool WaitUntilListed(const ChildProcess& child, DWORD milliseconds) {
     return false;
 }
 
+std::set<DWORD> ChildProcessIds() {
+    std::set<DWORD> ids;
+    const win::UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); snapshot && more;
+         more = ::Process32NextW(snapshot.get(), &entry)) {
+        if (entry.th32ParentProcessID == ::GetCurrentProcessId()) {
+            ids.insert(entry.th32ProcessID);
+        }
+    }
+    return ids;
+}
+
+std::set<DWORD> NewChildren(const std::set<DWORD>& before, DWORD milliseconds) {
+    std::set<DWORD> added;
+    const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
+    while (added.empty() && ::GetTickCount64() < deadline) {
+        ::Sleep(50);
+        for (const DWORD id : ChildProcessIds()) {
+            if (!before.count(id)) {
+                added.insert(id);
+            }
+        }
+    }
+    return added;
+}
+
 } // namespace quill::test

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <set>
 #include <string>
 
 namespace quill::test {
@@ -54,5 +55,11 @@ bool WaitForExit(const ChildProcess& child, DWORD milliseconds);
 // Waits until the process shows in the system's process list. Wine lists a new
 // process only once its first thread runs.
 bool WaitUntilListed(const ChildProcess& child, DWORD milliseconds);
+
+// Ids of the processes this test program has started and that are still listed.
+std::set<DWORD> ChildProcessIds();
+
+// Children that appear within the time, beyond those in before (empty if none does).
+std::set<DWORD> NewChildren(const std::set<DWORD>& before, DWORD milliseconds);
 
 } // namespace quill::test

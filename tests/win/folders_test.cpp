@@ -198,53 +198,19 @@ TEST(FoldersTest, BrowseForFolderGivesTheChosenFolder) {
     EXPECT_EQ(folder, target);
 }
 
-namespace {
-
-// Ids of the processes this test program has started.
-std::set<DWORD> ChildProcessIds() {
-    std::set<DWORD> ids;
-    const UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); snapshot && more;
-         more = ::Process32NextW(snapshot.get(), &entry)) {
-        if (entry.th32ParentProcessID == ::GetCurrentProcessId()) {
-            ids.insert(entry.th32ProcessID);
-        }
-    }
-    return ids;
-}
-
-// Children that appear within the time, beyond those in before.
-std::set<DWORD> NewChildren(const std::set<DWORD>& before, DWORD milliseconds) {
-    std::set<DWORD> added;
-    const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
-    while (added.empty() && ::GetTickCount64() < deadline) {
-        ::Sleep(50);
-        for (const DWORD id : ChildProcessIds()) {
-            if (!before.count(id)) {
-                added.insert(id);
-            }
-        }
-    }
-    return added;
-}
-
-} // namespace
-
 // Wine opens a folder by starting its explorer.exe as a child of the caller,
 // which makes the shell's work visible to the test.
 TEST(FoldersTest, OpenFolderOpensOnlyFoldersThatExist) {
     TempFolder dir;
     quill::test::WriteFileBytes(dir / L"clip.avi", "x");
-    const std::set<DWORD> before = ChildProcessIds();
+    const std::set<DWORD> before = quill::test::ChildProcessIds();
 
     OpenFolder(dir / L"missing\\");
     OpenFolder(dir / L"clip.avi");
-    EXPECT_TRUE(NewChildren(before, 1500).empty()) << "something was opened";
+    EXPECT_TRUE(quill::test::NewChildren(before, 1500).empty()) << "something was opened";
 
     OpenFolder(dir.Path());
-    const std::set<DWORD> opened = NewChildren(before, 10000);
+    const std::set<DWORD> opened = quill::test::NewChildren(before, 10000);
     EXPECT_FALSE(opened.empty()) << "the existing folder was not opened";
     for (const DWORD id : opened) {
         const UniqueHandle child(::OpenProcess(PROCESS_TERMINATE, FALSE, id));

@@ -187,52 +187,20 @@ TEST_F(OutputFolderTest, AStoredValueOfAnotherTypeIsReportedAndStartUpGoesOn) {
     EXPECT_EQ(boxes[0].caption, L"Quillmere");
 }
 
-namespace {
-
-std::set<DWORD> ChildProcessIds() {
-    std::set<DWORD> ids;
-    const win::UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); snapshot && more;
-         more = ::Process32NextW(snapshot.get(), &entry)) {
-        if (entry.th32ParentProcessID == ::GetCurrentProcessId()) {
-            ids.insert(entry.th32ProcessID);
-        }
-    }
-    return ids;
-}
-
-std::set<DWORD> NewChildren(const std::set<DWORD>& before, DWORD milliseconds) {
-    std::set<DWORD> added;
-    const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
-    while (added.empty() && ::GetTickCount64() < deadline) {
-        ::Sleep(50);
-        for (const DWORD id : ChildProcessIds()) {
-            if (!before.count(id)) {
-                added.insert(id);
-            }
-        }
-    }
-    return added;
-}
-
-} // namespace
-
 // Wine opens a folder by starting its explorer as a child of the caller, which makes
 // what Open did visible.
 TEST_F(OutputFolderTest, OpenWithAFolderThatDoesNotExistDoesNothing) {
     const test::QuillmereWindows windows;
     app::TForm1& form = windows.main();
     form.Show();
-    const std::set<DWORD> before = ChildProcessIds();
+    const std::set<DWORD> before = test::ChildProcessIds();
 
     test::MessageBoxWatcher watcher;
     form.edOutputDir->SetText(dir_ / L"Typed but missing\\");
     test::Click(*form.Button4);
     form.edOutputDir->SetText(L"");
     test::Click(*form.Button4);
-    EXPECT_TRUE(NewChildren(before, 1500).empty()) << "something was opened";
+    EXPECT_TRUE(test::NewChildren(before, 1500).empty()) << "something was opened";
     watcher.Stop();
     EXPECT_TRUE(watcher.Boxes().empty()) << "nothing may be shown";
     EXPECT_FALSE(win::DirectoryExists(dir_ / L"Typed but missing")) << "Open creates nothing";
@@ -240,7 +208,7 @@ TEST_F(OutputFolderTest, OpenWithAFolderThatDoesNotExistDoesNothing) {
     // The same button with a typed folder that exists does open it.
     form.edOutputDir->SetText(dir_.Path());
     test::Click(*form.Button4);
-    const std::set<DWORD> opened = NewChildren(before, 10000);
+    const std::set<DWORD> opened = test::NewChildren(before, 10000);
     EXPECT_FALSE(opened.empty()) << "the existing folder was not opened";
     for (const DWORD id : opened) {
         const win::UniqueHandle child(::OpenProcess(PROCESS_TERMINATE, FALSE, id));

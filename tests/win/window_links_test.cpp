@@ -13,34 +13,11 @@ using namespace quill;
 
 namespace {
 
-std::set<DWORD> ChildProcessIds() {
-    std::set<DWORD> ids;
-    const win::UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); snapshot && more;
-         more = ::Process32NextW(snapshot.get(), &entry)) {
-        if (entry.th32ParentProcessID == ::GetCurrentProcessId()) {
-            ids.insert(entry.th32ProcessID);
-        }
-    }
-    return ids;
-}
-
 // Children started after before, waited for up to the time. Each is given time to end
 // by itself (the launcher hands the address on and ends), and ended otherwise: an
 // ended launcher must not be holding the next hand-off.
 std::set<DWORD> AwaitNewChildren(const std::set<DWORD>& before, DWORD milliseconds) {
-    std::set<DWORD> added;
-    const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
-    while (added.empty() && ::GetTickCount64() < deadline) {
-        ::Sleep(50);
-        for (const DWORD id : ChildProcessIds()) {
-            if (!before.count(id)) {
-                added.insert(id);
-            }
-        }
-    }
+    const std::set<DWORD> added = test::NewChildren(before, milliseconds);
     for (const DWORD id : added) {
         const win::UniqueHandle child(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
         if (child && ::WaitForSingleObject(child.get(), 10000) != WAIT_OBJECT_0) {
@@ -118,7 +95,7 @@ TEST_F(LinksTest, AClickThatNothingCanOpenShowsNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::set<DWORD> before = ChildProcessIds();
+        const std::set<DWORD> before = test::ChildProcessIds();
         test::MessageBoxWatcher watcher;
         ClickAt(c.at);
         AwaitNewChildren(before, 3000);
