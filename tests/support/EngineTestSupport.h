@@ -14,6 +14,7 @@
 #include "core/EncoderCommandLine.h"
 #include "ui/Application.h"
 #include "win/Handles.h"
+#include "win/WinText.h"
 #include "win/uFunctions.h"
 
 #include <gtest/gtest.h>
@@ -183,17 +184,7 @@ inline std::wstring EncoderImage() {
 
 // ---- Text ---------------------------------------------------------------------------------
 
-inline std::string Utf8(const std::wstring& text) {
-    if (text.empty()) {
-        return std::string();
-    }
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                        nullptr, nullptr);
-    return bytes;
-}
+using win::WideToUtf8;
 
 inline std::wstring Wide(const std::string& utf8) {
     if (utf8.empty()) {
@@ -294,7 +285,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(win::FileExists(EncoderImage()))
-            << "no encoder beside the test program: " << Utf8(EncoderImage());
+            << "no encoder beside the test program: " << WideToUtf8(EncoderImage());
         savedTmp_ = Variable(L"TMP");
         savedTemp_ = Variable(L"TEMP");
         CreateDirectoryW((scratch / L"src").c_str(), nullptr);

@@ -92,7 +92,7 @@ TEST_F(EngineTest, PathsReachTheEncoderExactlyAsTheyAre) {
     const auto runs = RecordedRuns(ArgvFile());
     ASSERT_EQ(runs.size(), paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
-        SCOPED_TRACE(Utf8(paths[i]));
+        SCOPED_TRACE(WideToUtf8(paths[i]));
         const std::wstring output = app::OutputFilePath(outputs, paths[i]);
         EXPECT_EQ(Status(static_cast<int>(i)), L"Converted");
         EXPECT_EQ(runs[i], ExpectedArguments(0, paths[i], output));
@@ -130,7 +130,7 @@ TEST_F(EngineTest, EachRowEndsWithTheStatusItsRunEarned) {
 
     for (int row = 0; row < 7; ++row) {
         const Case& c = cases[row];
-        SCOPED_TRACE(Utf8(c.name));
+        SCOPED_TRACE(WideToUtf8(c.name));
         EXPECT_EQ(Status(row), c.status);
         EXPECT_EQ(win::GetFileSize64(Output(c.name)), c.outputSize);
     }
@@ -261,7 +261,7 @@ TEST_F(EngineTest, AnErrorLeavingTheBatchLeavesNoEncoderAndIdleButtons) {
     ASSERT_EQ(answerer.Seen().size(), 1u);
     EXPECT_EQ(answerer.Seen()[0].caption, L"Quillmere");
     EXPECT_EQ(answerer.Seen()[0].text.rfind(L"Cannot read file", 0), 0u)
-        << Utf8(answerer.Seen()[0].text);
+        << WideToUtf8(answerer.Seen()[0].text);
     EXPECT_EQ(Buttons(), kIdle);
     EXPECT_EQ(Status(0), L"Converting...");
     EXPECT_EQ(Status(1), L"Ready...");

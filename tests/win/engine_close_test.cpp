@@ -69,7 +69,7 @@ TEST_F(EngineTest, ChildEndsTheApplicationDuringARow) {
 TEST(EngineCloseTest, EndingTheApplicationDuringARowLeavesNoEncoder) {
     TempFolder scratch;
     for (const wchar_t* mode : {L"close", L"terminate"}) {
-        SCOPED_TRACE(Utf8(mode));
+        SCOPED_TRACE(WideToUtf8(mode));
         const std::wstring report = scratch / (std::wstring(mode) + L".xml");
         SetEnvironmentVariableW(kModeVariable, mode);
         const ChildProcess child = StartProcess(

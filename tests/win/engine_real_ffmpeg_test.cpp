@@ -49,7 +49,7 @@ protected:
             arguments += L"-f lavfi -i sine=frequency=440:duration=" + duration + L" -c:a mp2 ";
         }
         arguments += L"-c:v mpeg4 -y \"" + path + L"\"";
-        EXPECT_TRUE(RunFfmpeg(arguments)) << Utf8(name);
+        EXPECT_TRUE(RunFfmpeg(arguments)) << WideToUtf8(name);
         return path;
     }
 };
