@@ -10,6 +10,7 @@
 //   UniqueIcon          icons (HICON)
 //   UniqueImageList     image lists (HIMAGELIST)
 //   UniqueGdiObject<T>  fonts, brushes, bitmaps, pens (UniqueFont, UniqueBrush, ...)
+//   UniqueMemoryDC      device contexts made with CreateCompatibleDC
 //   CoTaskMemPtr<T>     memory from the COM task allocator (shell item lists)
 //   LocalMemPtr<T>      memory from LocalAlloc (FormatMessageW buffers)
 //   ComApartment        a COM initialisation of the calling thread
@@ -93,6 +94,11 @@ struct ImageListTraits {
     static void Free(HIMAGELIST list) noexcept { ::ImageList_Destroy(list); }
 };
 
+struct MemoryDCTraits {
+    static HDC None() noexcept { return nullptr; }
+    static void Free(HDC dc) noexcept { ::DeleteDC(dc); }
+};
+
 template <typename T> struct GdiObjectTraits {
     static T None() noexcept { return nullptr; }
     static void Free(T object) noexcept { ::DeleteObject(object); }
@@ -121,6 +127,7 @@ using UniqueFont = UniqueGdiObject<HFONT>;
 using UniqueBrush = UniqueGdiObject<HBRUSH>;
 using UniquePen = UniqueGdiObject<HPEN>;
 using UniqueBitmap = UniqueGdiObject<HBITMAP>;
+using UniqueMemoryDC = UniqueResource<HDC, MemoryDCTraits>;
 
 template <typename T> using CoTaskMemPtr = UniqueResource<T*, CoTaskMemTraits<T>>;
 template <typename T> using LocalMemPtr = UniqueResource<T*, LocalMemTraits<T>>;

@@ -8,7 +8,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace quill;
@@ -363,37 +365,70 @@ int CountOf(const std::vector<COLORREF>& colours, COLORREF colour) {
     return n;
 }
 
-// How many pixels of the colour the text shows when written in the font on a
-// background of another colour, with room to spare.
-int InkOf(const std::wstring& text, HFONT font, COLORREF ink) {
-    const HDC screen = ::GetDC(nullptr);
-    const HDC dc = ::CreateCompatibleDC(screen);
-    const int width = 1000;
-    const int height = 40;
-    const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
-    ::ReleaseDC(nullptr, screen);
-    const HGDIOBJ oldBitmap = ::SelectObject(dc, bitmap);
-    const COLORREF background = ink == RGB(1, 2, 3) ? RGB(4, 5, 6) : RGB(1, 2, 3);
-    const HBRUSH brush = ::CreateSolidBrush(background);
-    RECT all{0, 0, width, height};
-    ::FillRect(dc, &all, brush);
-    ::DeleteObject(brush);
-    const HGDIOBJ oldFont = ::SelectObject(dc, font);
-    ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, ink);
-    RECT box{10, 10, width, height};
-    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box,
-                DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-    int n = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            n += (::GetPixel(dc, x, y) & 0xFFFFFF) == ink ? 1 : 0;
+// A 32-bit drawing surface in the form's client coordinates, covering one rectangle of
+// it, on which a test draws what the window should show there.
+class Canvas {
+public:
+    explicit Canvas(const RECT& area)
+        : area_(area), width_(area.right - area.left), height_(area.bottom - area.top) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width_;
+        info.bmiHeader.biHeight = -height_;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        dc_.reset(::CreateCompatibleDC(nullptr));
+        bitmap_.reset(::CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, nullptr, nullptr, 0));
+        old_ = ::SelectObject(dc_.get(), bitmap_.get());
+        ::SetViewportOrgEx(dc_.get(), -area.left, -area.top, nullptr);
+    }
+    ~Canvas() { ::SelectObject(dc_.get(), old_); }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    HDC dc() const { return dc_.get(); }
+    std::vector<COLORREF> Colours() const {
+        ::GdiFlush();
+        std::vector<COLORREF> colours;
+        for (int y = area_.top; y < area_.bottom; ++y) {
+            for (int x = area_.left; x < area_.right; ++x) {
+                colours.push_back(::GetPixel(dc_.get(), x, y) & 0xFFFFFF);
+            }
+        }
+        return colours;
+    }
+
+private:
+    RECT area_;
+    int width_;
+    int height_;
+    win::UniqueMemoryDC dc_;
+    win::UniqueBitmap bitmap_;
+    HGDIOBJ old_ = nullptr;
+};
+
+// The columns of the area (counted from its left) in which `shown` differs from `bare`:
+// the first and one past the last, {0, 0} when they are the same everywhere.
+std::pair<int, int> InkColumns(const std::vector<COLORREF>& shown,
+                               const std::vector<COLORREF>& bare, int width) {
+    int first = width;
+    int last = -1;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] != bare[i]) {
+            const int x = static_cast<int>(i % static_cast<size_t>(width));
+            first = std::min(first, x);
+            last = std::max(last, x);
         }
     }
-    ::SelectObject(dc, oldFont);
-    ::SelectObject(dc, oldBitmap);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
+    return last < 0 ? std::pair<int, int>{0, 0} : std::pair<int, int>{first, last + 1};
+}
+
+int Differences(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        n += a[i] != b[i] ? 1 : 0;
+    }
     return n;
 }
 
@@ -409,27 +444,55 @@ TEST_F(MainWindowTest, PaintsTheBannerAndLabelsInTheirColours) {
     EXPECT_EQ(CountOf(face, ::GetSysColor(COLOR_BTNFACE) & 0xFFFFFF),
               static_cast<int>(face.size()));
 
-    // Label text in its colour, on the banner's white.
-    const auto link = PaintedColours(window, f.Label1->BoundsRect());
-    EXPECT_GT(CountOf(link, RGB(70, 109, 213)), 20) << "the link colour is not painted";
-    EXPECT_GT(CountOf(link, RGB(255, 255, 255)), 20) << "the banner does not show behind";
-    const auto heading = PaintedColours(window, f.Label4->BoundsRect());
-    EXPECT_GT(CountOf(heading, RGB(180, 180, 180)), 20);
+    // Every label shows its whole caption in its colour on what lies beneath it: the
+    // window matches the caption written, without any clipping, in the label's font and
+    // colour on the same background (the form's colour, and the banner for the labels
+    // that stand on it). Both drawings go through the same text renderer onto the same
+    // pixels, so font smoothing cannot tell them apart; a caption cut short can.
+    struct Case {
+        const ui::TLabel* label;
+        const ui::TImage* beneath;
+    };
+    const Case cases[] = {
+        {f.Label1, f.Image1}, {f.Label2, nullptr}, {f.Label3, nullptr}, {f.Label4, f.Image1}};
+    for (const Case& c : cases) {
+        const ui::TLabel& label = *c.label;
+        SCOPED_TRACE(testing::Message() << label.Caption().c_str());
+        // Room past the box for ink that reaches beyond it, whether cut off or not.
+        RECT area = label.BoundsRect();
+        area.right += 16;
+        area.bottom += 2;
+        const int width = area.right - area.left;
 
-    // Every label shows its whole caption: as much of its colour as the caption written
-    // without any clipping.
-    for (const ui::TLabel* label : {f.Label1, f.Label2, f.Label3, f.Label4}) {
-        SCOPED_TRACE(testing::Message() << label->Caption().c_str());
-        const COLORREF ink = label->Color() == CLR_DEFAULT
-                                 ? (::GetSysColor(COLOR_WINDOWTEXT) & 0xFFFFFF)
-                                 : label->Color();
-        // Ink may reach a little past the box (a glyph wider than its advance).
-        RECT area = label->BoundsRect();
-        area.right += 4;
-        const int shown = CountOf(PaintedColours(window, area), ink);
-        EXPECT_GT(shown, 0);
-        EXPECT_EQ(shown, InkOf(label->Caption(), label->Font().Handle(), ink))
-            << "part of the caption is cut off";
+        Canvas canvas(area);
+        ::FillRect(canvas.dc(), &area, f.Brush());
+        if (c.beneath != nullptr) {
+            const int saved = ::SaveDC(canvas.dc());
+            const RECT under = c.beneath->BoundsRect();
+            ::IntersectClipRect(canvas.dc(), under.left, under.top, under.right, under.bottom);
+            c.beneath->Paint(canvas.dc());
+            ::RestoreDC(canvas.dc(), saved);
+        }
+        const std::vector<COLORREF> bare = canvas.Colours();
+        ::SetBkMode(canvas.dc(), TRANSPARENT);
+        ::SetTextColor(canvas.dc(), label.Color() == CLR_DEFAULT ? ::GetSysColor(COLOR_WINDOWTEXT)
+                                                                 : label.Color());
+        const HGDIOBJ oldFont = ::SelectObject(canvas.dc(), label.Font().Handle());
+        RECT box = label.BoundsRect();
+        ::DrawTextW(canvas.dc(), label.Caption().c_str(), static_cast<int>(label.Caption().size()),
+                    &box, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+        ::SelectObject(canvas.dc(), oldFont);
+        const std::vector<COLORREF> expected = canvas.Colours();
+        const std::vector<COLORREF> shown = PaintedColours(window, area);
+
+        const std::pair<int, int> inkExpected = InkColumns(expected, bare, width);
+        const std::pair<int, int> inkShown = InkColumns(shown, bare, width);
+        ASSERT_GT(inkExpected.second, 0) << "the caption leaves no ink";
+        EXPECT_EQ(Differences(shown, expected), 0)
+            << "part of the caption is cut off or drawn otherwise: its ink spans columns "
+            << inkShown.first << " to " << inkShown.second << " of the box, written unclipped "
+            << inkExpected.first << " to " << inkExpected.second << " (the box is " << label.Width()
+            << " wide)";
     }
 }
 
