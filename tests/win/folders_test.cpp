@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
 
 #include <atomic>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace quill::win;
 using quill::test::TempFolder;
@@ -107,17 +110,45 @@ TEST(FoldersTest, GetSpecialFolderPathGivesFileSystemFoldersOnly) {
 
 namespace {
 
-// Drives the folder picker that the test's thread is about to show: waits for
-// the dialog, optionally selects a folder, then presses OK or Cancel.
+// The texts of the folder picker's tree items from the desktop down to the folder.
+std::vector<std::wstring> ShellNamesTo(const std::wstring& folder) {
+    const ComApartment com;
+    CoTaskMemPtr<ITEMIDLIST> step;
+    if (FAILED(::SHParseDisplayName(folder.c_str(), nullptr, step.put(), 0, nullptr))) {
+        return {};
+    }
+    std::vector<std::wstring> names;
+    for (; step && step.get()->mkid.cb != 0; ::ILRemoveLastID(step.get())) {
+        CoTaskMemPtr<wchar_t> name;
+        if (FAILED(::SHGetNameFromIDList(step.get(), SIGDN_NORMALDISPLAY, name.put()))) {
+            return {};
+        }
+        names.insert(names.begin(), name.get());
+    }
+    return names;
+}
+
+// Drives the folder picker that the test's thread is about to show: waits for the
+// dialog, optionally opens its tree down to a folder and selects that item, then presses
+// OK, once the tree shows the folder selected, or Cancel. The picker's own lookup of a
+// path (BFFM_SETSELECTION) is not used: under Wine it now and then stops short, most
+// often while another program runs beside the test (seen: the tree opened down to the
+// user's folder, Temp left closed, the desktop still selected, and OK then gave the
+// desktop).
 class PickerDriver {
 public:
     PickerDriver(std::wstring title, std::wstring select, int button)
         : owner_(::GetCurrentThreadId()), title_(std::move(title)), select_(std::move(select)),
+          names_(select_.empty() ? std::vector<std::wstring>{} : ShellNamesTo(select_)),
           button_(button), thread_([this] { Run(); }) {}
     ~PickerDriver() { thread_.join(); }
 
     bool found() const { return found_; }
     bool titleShown() const { return titleShown_; }
+    // The tree showed the folder selected when OK was pressed; otherwise the driver
+    // pressed Cancel, and this says how far it got.
+    const std::wstring& selection() const { return selection_; }
+    bool selected() const { return selected_; }
 
 private:
     static BOOL CALLBACK FindDialog(HWND window, LPARAM param) {
@@ -140,6 +171,44 @@ private:
         return TRUE;
     }
 
+    static HTREEITEM Next(HWND tree, UINT relation, HTREEITEM item) {
+        return reinterpret_cast<HTREEITEM>(
+            ::SendMessageW(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
+    }
+
+    static std::wstring Text(HWND tree, HTREEITEM item) {
+        wchar_t text[MAX_PATH] = {};
+        TVITEMW data{};
+        data.mask = TVIF_TEXT;
+        data.hItem = item;
+        data.pszText = text;
+        data.cchTextMax = MAX_PATH;
+        ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data));
+        return text;
+    }
+
+    // Opens the tree step by step down to the folder and selects it; true when the tree
+    // then shows it as the selection.
+    bool Select(HWND tree) {
+        HTREEITEM item = Next(tree, TVGN_ROOT, nullptr);
+        selection_ = Text(tree, item);
+        for (const std::wstring& name : names_) {
+            ::SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+            HTREEITEM child = Next(tree, TVGN_CHILD, item);
+            while (child != nullptr && ::lstrcmpiW(Text(tree, child).c_str(), name.c_str()) != 0) {
+                child = Next(tree, TVGN_NEXT, child);
+            }
+            if (child == nullptr) {
+                selection_ += L" > (no \"" + name + L"\")";
+                return false;
+            }
+            item = child;
+            selection_ += L" > " + name;
+        }
+        ::SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+        return Next(tree, TVGN_CARET, nullptr) == item;
+    }
+
     void Run() {
         HWND dialog = nullptr;
         for (int i = 0; i < 200 && !dialog; ++i) {
@@ -151,19 +220,26 @@ private:
         }
         found_ = true;
         ::EnumChildWindows(dialog, &FindText, reinterpret_cast<LPARAM>(this));
+        int button = button_;
         if (!select_.empty()) {
-            ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE,
-                           reinterpret_cast<LPARAM>(select_.c_str()));
+            const HWND tree = ::FindWindowExW(dialog, nullptr, WC_TREEVIEWW, nullptr);
+            selected_ = !names_.empty() && tree != nullptr && Select(tree);
+            if (!selected_) {
+                button = IDCANCEL;
+            }
         }
-        ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button_, BN_CLICKED), 0);
+        ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
     }
 
     DWORD owner_;
     std::wstring title_;
     std::wstring select_;
+    std::vector<std::wstring> names_;
     int button_;
     std::atomic<bool> found_{false};
     std::atomic<bool> titleShown_{false};
+    std::atomic<bool> selected_{false};
+    std::wstring selection_;
     std::thread thread_;
 };
 
@@ -193,6 +269,8 @@ TEST(FoldersTest, BrowseForFolderGivesTheChosenFolder) {
         chosen = BrowseForFolder(folder, L"Select a folder", nullptr);
         EXPECT_TRUE(driver.found()) << "the picker never showed";
         EXPECT_TRUE(driver.titleShown()) << "the title is not shown above the tree";
+        EXPECT_TRUE(driver.selected())
+            << "the tree did not show the folder selected: " << driver.selection().c_str();
     }
     EXPECT_TRUE(chosen);
     EXPECT_EQ(folder, target);
