@@ -83,6 +83,15 @@ quill_wine_env() {
         fi
     ) 9>"$WINEPREFIX.lock"
 
+    # Wine draws the caption buttons with its Marlett font. Debian's fonts-wine puts it
+    # where this Wine does not look, so the prefix gets a copy (else the buttons show
+    # the letters "0 1 r").
+    local marlett=/usr/share/wine/fonts/marlett.ttf
+    if [ -f "$marlett" ] && [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf" ]; then
+        mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+        cp "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf"
+    fi
+
     # A persistent server: each test then starts in a fraction of a second.
     "$WINESERVER" -p >/dev/null 2>&1 || true
     return 0
