@@ -1,7 +1,6 @@
 #include "win/uFunctions.h"
 
 #include "core/uFunctions.h"
-#include "ui/Application.h"
 #include "win/Errors.h"
 #include "win/Handles.h"
 #include "win/WinText.h"
@@ -109,6 +108,7 @@ bool ProcessHasEnded(HANDLE process) {
 }
 
 ExitWindowsExFunction exitWindowsEx = &::ExitWindowsEx;
+MessagePump messagePump = nullptr;
 
 } // namespace
 
@@ -264,17 +264,29 @@ void Delay(int milliseconds) {
     const Clock::time_point start = Clock::now();
     const std::chrono::milliseconds wanted(milliseconds);
     for (;;) {
-        quill::ui::Application().ProcessMessages();
+        if (messagePump != nullptr) {
+            messagePump();
+        }
         const Clock::duration elapsed = Clock::now() - start;
         if (elapsed >= wanted) {
             return;
         }
+        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(wanted - elapsed);
+        if (messagePump == nullptr) {
+            ::Sleep(static_cast<DWORD>(remaining.count()));
+            continue;
+        }
         // Sleep until a message arrives or the time is up, rather than waking every
         // millisecond: a supervised encoder then costs next to no processor time.
-        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(wanted - elapsed);
         ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(remaining.count()),
                                       QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
+}
+
+MessagePump SetMessagePump(MessagePump pump) {
+    const MessagePump previous = messagePump;
+    messagePump = pump;
+    return previous;
 }
 
 // --- Processes -------------------------------------------------------------

@@ -58,10 +58,18 @@ std::int64_t GetFileSize64(const std::wstring& fileName);
 
 // --- Waiting ---------------------------------------------------------------
 
-// Waits at least the given milliseconds while dispatching the thread's window
-// messages, sleeping in between until a message arrives or the time is up; dispatches
-// once even for 0 or a negative value.
+// Waits at least the given milliseconds while the installed message pump dispatches
+// the thread's window messages, sleeping in between until a message arrives or the
+// time is up; pumps once even for 0 or a negative value. With no pump installed it
+// only sleeps, leaving the messages where they are.
 void Delay(int milliseconds);
+
+// The routine Delay calls to dispatch every message waiting in the thread's queue.
+// The application object installs its own when it is initialised, so that the
+// message loop's rules (dialog keys, the terminate flag) hold inside every wait.
+using MessagePump = void (*)();
+// Installs pump (nullptr for none) and returns the previous one.
+MessagePump SetMessagePump(MessagePump pump);
 
 // --- Processes -------------------------------------------------------------
 
