@@ -154,6 +154,28 @@ bool BrowseForFolder(std::wstring& folder, const std::wstring& title, HWND owner
 
 // --- Folders ---------------------------------------------------------------
 
+std::wstring ProgramFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return {};
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        // Cut short: try a larger buffer, up to the longest path the system has.
+        if (path.size() >= 32768) {
+            return {};
+        }
+        path.resize(path.size() * 2);
+    }
+    const std::size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
 std::wstring GetSpecialFolderPath(int folderId) {
     CoTaskMemPtr<ITEMIDLIST> item;
     if (FAILED(::SHGetSpecialFolderLocation(nullptr, folderId, item.put())) || !item) {

@@ -26,6 +26,10 @@ bool BrowseForFolder(std::wstring& folder, const std::wstring& title, HWND owner
 
 // --- Folders ---------------------------------------------------------------
 
+// The folder of the running program's executable with its trailing backslash, or
+// the empty text when the system cannot tell.
+std::wstring ProgramFolder();
+
 // The path of a shell special folder (CSIDL value) with one trailing backslash,
 // or the empty text when it has no file-system path.
 std::wstring GetSpecialFolderPath(int folderId);

@@ -3,7 +3,8 @@
 // that reports the arguments it received the way FFmpeg reads them.
 
 #include "encoder/CommandLine.h"
-#include "encoder/UniqueHandle.h"
+#include "win/Handles.h"
+#include "win/WinText.h"
 
 #include "EncoderTestPaths.h"
 #include "PresetTwo.h"
@@ -32,19 +33,13 @@ using test::kStandInName;
 using test::PresetTwoArguments;
 using test::PresetTwoTokens;
 using test::TestsFolder;
+using win::UniqueFileHandle;
+using win::UniqueHandle;
 
 constexpr char kStandInErrorLine[] = "stand-in: this line went to standard error";
 
 std::string ToUtf8(const std::wstring& text) {
-    if (text.empty()) {
-        return std::string();
-    }
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                        nullptr, nullptr);
-    return bytes;
+    return win::WideToUtf8(text);
 }
 
 std::vector<std::string> ToUtf8(const std::vector<std::wstring>& texts) {
@@ -131,19 +126,19 @@ public:
         HANDLE errWrite = nullptr;
         CreatePipe(&outRead, &outWrite, &inheritable, 0);
         const UniqueHandle outWriteOwner(outWrite);
-        outRead_.Reset(outRead);
+        outRead_.reset(outRead);
         CreatePipe(&errRead, &errWrite, &inheritable, 0);
         const UniqueHandle errWriteOwner(errWrite);
-        errRead_.Reset(errRead);
-        const UniqueHandle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ, &inheritable,
-                                             OPEN_EXISTING, 0, nullptr));
-        SetHandleInformation(outRead_.Get(), HANDLE_FLAG_INHERIT, 0);
-        SetHandleInformation(errRead_.Get(), HANDLE_FLAG_INHERIT, 0);
+        errRead_.reset(errRead);
+        const UniqueFileHandle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ,
+                                                 &inheritable, OPEN_EXISTING, 0, nullptr));
+        SetHandleInformation(outRead_.get(), HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(errRead_.get(), HANDLE_FLAG_INHERIT, 0);
 
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = input.Get();
+        startup.hStdInput = input.get();
         startup.hStdOutput = outWrite;
         startup.hStdError = errWrite;
         PROCESS_INFORMATION info = {};
@@ -152,23 +147,23 @@ public:
             ADD_FAILURE() << "cannot start " << program.string() << ": error " << GetLastError();
             return;
         }
-        process_.Reset(info.hProcess);
+        process_.reset(info.hProcess);
         const UniqueHandle thread(info.hThread);
-        outReader_ = std::thread([this] { Drain(outRead_.Get(), out_); });
-        errReader_ = std::thread([this] { Drain(errRead_.Get(), err_); });
+        outReader_ = std::thread([this] { Drain(outRead_.get(), out_); });
+        errReader_ = std::thread([this] { Drain(errRead_.get(), err_); });
         // The write ends close here: the pipes end when the child and its children are gone.
     }
     ~CapturedProcess() {
         if (process_) {
-            TerminateProcess(process_.Get(), 1);
+            TerminateProcess(process_.get(), 1);
         }
         Join();
     }
     CapturedProcess(const CapturedProcess&) = delete;
     CapturedProcess& operator=(const CapturedProcess&) = delete;
 
-    bool Started() const { return process_.Valid(); }
-    HANDLE Process() const { return process_.Get(); }
+    bool Started() const { return static_cast<bool>(process_); }
+    HANDLE Process() const { return process_.get(); }
 
     // Waits until standard output holds the text; false when the time is up first.
     bool WaitForOutput(const std::string& text, DWORD timeoutMs) {
@@ -179,12 +174,12 @@ public:
 
     // The exit code once the process and both streams have ended; nothing on a time-out.
     std::optional<DWORD> WaitForExit(DWORD timeoutMs) {
-        if (!process_ || WaitForSingleObject(process_.Get(), timeoutMs) != WAIT_OBJECT_0) {
+        if (!process_ || WaitForSingleObject(process_.get(), timeoutMs) != WAIT_OBJECT_0) {
             return std::nullopt;
         }
         Join();
         DWORD code = 0;
-        GetExitCodeProcess(process_.Get(), &code);
+        GetExitCodeProcess(process_.get(), &code);
         return code;
     }
 
@@ -356,18 +351,18 @@ TEST(FrontEnd, TerminatingTheFrontEndEndsTheEncoderAtOnce) {
     ASSERT_EQ(output.rfind("pid=", 0), 0u) << output;
     const DWORD encoderId = std::stoul(output.substr(4));
     const UniqueHandle encoder(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, encoderId));
-    ASSERT_TRUE(encoder.Valid());
+    ASSERT_TRUE(encoder);
 
     // Both run: the front-end waits for the encoder, which sleeps.
-    EXPECT_EQ(WaitForSingleObject(encoder.Get(), 300), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(WaitForSingleObject(encoder.get(), 300), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_EQ(WaitForSingleObject(frontEnd.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
 
     // As Stop does: terminate the process whose image is ffmpeg\ffmpeg.exe.
     ASSERT_TRUE(TerminateProcess(frontEnd.Process(), 0));
-    const DWORD ended = WaitForSingleObject(encoder.Get(), 5000);
+    const DWORD ended = WaitForSingleObject(encoder.get(), 5000);
     EXPECT_EQ(ended, static_cast<DWORD>(WAIT_OBJECT_0)) << "the encoder outlived the front-end";
     if (ended != WAIT_OBJECT_0) {
-        TerminateProcess(encoder.Get(), 1);
+        TerminateProcess(encoder.get(), 1);
     }
     EXPECT_TRUE(frontEnd.WaitForExit(5000).has_value());
 }
@@ -412,9 +407,9 @@ TEST(FrontEnd, RunsUnderTheInterpreterWithEverythingInTheLog) {
         << GetLastError();
     const UniqueHandle process(info.hProcess);
     const UniqueHandle thread(info.hThread);
-    ASSERT_EQ(WaitForSingleObject(process.Get(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+    ASSERT_EQ(WaitForSingleObject(process.get(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
     DWORD exitCode = 1;
-    GetExitCodeProcess(process.Get(), &exitCode);
+    GetExitCodeProcess(process.get(), &exitCode);
     EXPECT_EQ(exitCode, 0u);
 
     std::ifstream file(log, std::ios::binary);

@@ -7,7 +7,7 @@
 // Prints the interpreter's command line and exits with the interpreter's exit code (which is
 // the encoder's), or 100 when it cannot run it.
 
-#include "encoder/UniqueHandle.h"
+#include "win/Handles.h"
 
 #include "EncoderTestPaths.h"
 #include "PresetTwo.h"
@@ -33,7 +33,7 @@ void Print(const std::wstring& text) {
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    using quill::encoder::UniqueHandle;
+    using quill::win::UniqueHandle;
     if (argc != 4) {
         Print(L"usage: encoder_preset_run.exe <source> <destination> <log>");
         return 100;
@@ -62,10 +62,10 @@ int wmain(int argc, wchar_t** argv) {
     const UniqueHandle process(info.hProcess);
     const UniqueHandle thread(info.hThread);
     DWORD exitCode = 100;
-    if (WaitForSingleObject(process.Get(), 300000) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(process.get(), 300000) != WAIT_OBJECT_0) {
         Print(L"the conversion took longer than five minutes");
         return 100;
     }
-    GetExitCodeProcess(process.Get(), &exitCode);
+    GetExitCodeProcess(process.get(), &exitCode);
     return static_cast<int>(exitCode);
 }

@@ -70,6 +70,12 @@ TEST(FoldersTest, GetTempDirectoryEndsInExactlyOneBackslash) {
     }
 }
 
+TEST(FoldersTest, ProgramFolderHoldsTheRunningProgram) {
+    const std::wstring folder = ProgramFolder();
+    EXPECT_TRUE(EndsWithOneBackslash(folder)) << folder.c_str();
+    EXPECT_TRUE(FileExists(folder + L"folders_test.exe")) << folder.c_str();
+}
+
 TEST(FoldersTest, GetSystemDirectoryPathIsTheSystemFolderWithABackslash) {
     wchar_t system[MAX_PATH + 1] = {};
     ASSERT_GT(::GetSystemDirectoryW(system, MAX_PATH), 0u);
