@@ -204,15 +204,6 @@ std::wstring GetTempDirectory() {
     return WithTrailingBackslash(UpToTerminator(buffer));
 }
 
-std::wstring GetSystemDirectoryPath() {
-    wchar_t buffer[kPathUnits + 1] = {};
-    const UINT length = ::GetSystemDirectoryW(buffer, kPathUnits);
-    if (length == 0 || length > kPathUnits) {
-        return L"\\";
-    }
-    return WithTrailingBackslash(UpToTerminator(buffer));
-}
-
 // --- Files -----------------------------------------------------------------
 
 bool FileExists(const std::wstring& path) {

@@ -34,10 +34,9 @@ std::wstring ProgramFolder();
 // or the empty text when it has no file-system path.
 std::wstring GetSpecialFolderPath(int folderId);
 
-// The temporary folder and the system folder, each with one trailing backslash;
-// "\" alone when the system call fails or the path is longer than MAX_PATH.
+// The temporary folder with one trailing backslash; "\" alone when the system
+// call fails or the path is longer than MAX_PATH.
 std::wstring GetTempDirectory();
-std::wstring GetSystemDirectoryPath();
 
 // --- Files -----------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 
 #include "EncoderTestPaths.h"
 #include "PresetTwo.h"
+#include "StartAsQuillmere.h"
 
 #include <gtest/gtest.h>
 
@@ -228,8 +229,7 @@ struct Finished {
     std::string errors;
 };
 
-// Runs the front-end of the folder with the command line (its program name included) to its
-// end, as the interpreter would start it.
+// Runs the front-end of the folder with the command line (its program name included) to its end.
 Finished RunFrontEnd(const AppFolder& app, const std::wstring& commandLine) {
     CapturedProcess run(app.FrontEnd(), commandLine);
     const std::optional<DWORD> code = run.WaitForExit(30000);
@@ -286,7 +286,7 @@ TEST(QuoteArgument, QuotesOnlyWhatNeedsIt) {
 TEST(FrontEnd, HandsEveryArgumentToTheEncoderExactly) {
     struct Case {
         const char* name;
-        std::wstring argumentText; // after "ffmpeg.exe ", as the interpreter passes it
+        std::wstring argumentText; // after "ffmpeg.exe ", as Quillmere passes it
         std::vector<std::wstring> expected;
     };
     const std::wstring source = L"C:\\In\\my clip.avi";
@@ -372,8 +372,8 @@ TEST(FrontEnd, ReportsAMissingEncoderAndFails) {
     const Finished run = RunFrontEnd(app, L"ffmpeg.exe -y -i a.avi b.mp4");
     EXPECT_EQ(run.exitCode, 127u);
     EXPECT_EQ(run.output, "");
-    // Standard error is a pipe here, as it is a file under the interpreter's redirection: the
-    // message comes in the ANSI code page, so only its ASCII parts are compared.
+    // Standard error is a pipe here, as it is the log file under Quillmere: the message
+    // comes in the ANSI code page, so only its ASCII parts are compared.
     EXPECT_EQ(run.errors.rfind("Quillmere encoder front-end: the encoder \"", 0), 0u) << run.errors;
     EXPECT_NE(run.errors.find("\\ffmpeg\\bin\\ffmpeg.exe\" is missing"), std::string::npos)
         << run.errors;
@@ -381,35 +381,19 @@ TEST(FrontEnd, ReportsAMissingEncoderAndFails) {
     EXPECT_NE(run.errors.find(": No such file or directory\r\n"), std::string::npos) << run.errors;
 }
 
-// The whole road as Quillmere takes it: the interpreter changes into the encoder folder, runs
-// ffmpeg.exe with the preset's text and redirects both streams into the log.
-TEST(FrontEnd, RunsUnderTheInterpreterWithEverythingInTheLog) {
+// The whole road as Quillmere takes it: ffmpeg.exe started in the encoder folder with the
+// preset's text, both of its output streams sent into the log.
+TEST(FrontEnd, RunsAsQuillmereStartsItWithEverythingInTheLog) {
     AppFolder app(true);
     const std::wstring source = L"C:\\Видео\\my clip 日本.avi";
     const std::wstring dest = L"D:\\Out\\Converted-my clip 日本.mp4";
     const fs::path log = app.Root() / L"conversion output.txt";
-    wchar_t system[MAX_PATH] = {};
-    GetSystemDirectoryW(system, MAX_PATH);
-    const std::wstring interpreter = std::wstring(system) + L"\\cmd.exe";
-    std::wstring commandLine = L"\"" + interpreter + L"\" /C cd \"" + app.EncoderFolder() +
-                               L"\" &ffmpeg.exe " + PresetTwoArguments(source, dest) + L" > \"" +
-                               log.wstring() + L"\" 2>&1";
-
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    PROCESS_INFORMATION info = {};
-    // Started in the encoder folder so that the drive of "cd" is the current one.
-    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
-                               CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS, nullptr,
-                               app.EncoderFolder().c_str(), &startup, &info))
-        << GetLastError();
-    const UniqueHandle process(info.hProcess);
-    const UniqueHandle thread(info.hThread);
-    ASSERT_EQ(WaitForSingleObject(process.get(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+    const test::StartedEncoder run =
+        test::StartAsQuillmere(app.FrontEnd(), PresetTwoArguments(source, dest), log);
+    ASSERT_TRUE(run.process) << GetLastError();
+    ASSERT_EQ(WaitForSingleObject(run.process.get(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
     DWORD exitCode = 1;
-    GetExitCodeProcess(process.get(), &exitCode);
+    GetExitCodeProcess(run.process.get(), &exitCode);
     EXPECT_EQ(exitCode, 0u);
 
     std::ifstream file(log, std::ios::binary);
