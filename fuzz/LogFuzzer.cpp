@@ -1,13 +1,16 @@
 // libFuzzer target over the routines that read text from outside the program:
 // the encoder log, times taken from it, and file names. Besides running them
-// under the sanitizers it checks each result against a plain reading of the
-// rules, so that a wrong answer stops the run as a crash would.
+// under the sanitizers it checks every result against what the routine
+// promises, stated without the routine's own way of working: a property the
+// result must have, or a plain reference written another way (a forward split
+// where the code scans backwards). A wrong answer stops the run as a crash would.
 //
 // Input: one mode byte, then the text. Mode bit 0 chooses how the bytes are
 // widened (1: pairs of bytes as UTF-16 code units, 0: one byte each, as the
 // log is widened); bits 1-3 give the LastLines count (0 to 7). When the text
 // holds two RS characters (U+001E), what stands before them are the start and
-// end tags for TextBetween and a pattern for FindText.
+// end tags for TextBetween and a pattern for FindText. The bytes after the mode
+// byte also give the three numbers of a time that TimeToSeconds must read back.
 
 #include "core/EncoderLog.h"
 #include "core/TextSearch.h"
@@ -17,12 +20,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
 
 using quill::Text;
 using quill::TextView;
+constexpr std::size_t npos = TextView::npos;
 
 #define FUZZ_CHECK(condition)                                                                      \
     do {                                                                                           \
@@ -32,75 +38,115 @@ using quill::TextView;
         }                                                                                          \
     } while (false)
 
-// The lines of a text read front to back, by the rules LastLines follows.
-std::vector<TextView> SplitLines(TextView text) {
-    text = text.substr(0, text.find(u'\0'));
-    std::vector<TextView> lines;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] == u'\r' || text[i] == u'\n') {
-            lines.push_back(text.substr(start, i - start));
-            i += (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ? 2 : 1;
-            start = i;
+// The lines of the text front to back: the text up to its first NUL, each CR LF
+// and lone CR made a LF, then cut at every LF (a final LF starts no line).
+std::vector<Text> PlainLines(TextView text) {
+    Text plain;
+    for (std::size_t i = 0; i < text.size() && text[i] != u'\0'; ++i) {
+        if (text[i] == u'\r') {
+            plain.push_back(u'\n');
+            if (i + 1 < text.size() && text[i + 1] == u'\n') {
+                ++i;
+            }
         } else {
-            ++i;
+            plain.push_back(text[i]);
         }
     }
-    if (start < text.size()) {
-        lines.push_back(text.substr(start));
+    std::vector<Text> lines;
+    for (std::size_t start = 0; start < plain.size();) {
+        std::size_t end = plain.find(u'\n', start);
+        if (end == npos) {
+            end = plain.size();
+        }
+        lines.push_back(plain.substr(start, end - start));
+        start = end + 1;
     }
     return lines;
 }
 
-Text ReferenceLastLines(TextView text, int count) {
-    const std::vector<TextView> lines = SplitLines(text);
+// The newest `count` lines, newest first, each with CR LF; never the first line.
+void CheckLastLines(TextView text, int count) {
+    const std::vector<Text> lines = PlainLines(text);
+    Text expected;
+    for (std::size_t i = lines.size(); i > 1 && lines.size() - i < static_cast<std::size_t>(count);
+         --i) {
+        expected += lines[i - 1] + u"\r\n";
+    }
+    FUZZ_CHECK(quill::LastLines(text, count) == expected);
+}
+
+// The result stands right after the first start tag and right before the first
+// end tag that follows it; it is empty when a tag is empty or missing.
+void CheckTextBetween(TextView text, TextView startTag, TextView endTag) {
+    const Text between = quill::TextBetween(text, startTag, endTag);
+    const std::size_t start = text.find(startTag);
+    if (startTag.empty() || endTag.empty() || start == npos) {
+        FUZZ_CHECK(between.empty());
+        return;
+    }
+    const TextView after = text.substr(start + startTag.size());
+    if (between.empty()) {
+        // No end tag follows the start tag, or one follows at once.
+        FUZZ_CHECK(after.find(endTag) == npos || after.substr(0, endTag.size()) == endTag);
+        return;
+    }
+    const Text closed = between + Text(endTag);
+    FUZZ_CHECK(after.substr(0, closed.size()) == closed);
+    // No earlier end tag: it would have ended the result sooner.
+    FUZZ_CHECK(closed.find(endTag) == between.size());
+}
+
+// The catalogue pattern made ready for display, written as a split at every
+// ": " and a table of capitals.
+Text ReferenceFormatErrorText(TextView pattern) {
     Text out;
-    int taken = 0;
-    for (std::size_t i = lines.size(); i > 1 && taken < count; --i, ++taken) {
-        out.append(lines[i - 1]);
-        out.append(u"\r\n");
+    std::size_t from = 0;
+    for (std::size_t at = pattern.find(u": "); at != npos; at = pattern.find(u": ", from)) {
+        out.append(pattern.substr(from, at - from));
+        from = at + 2;
+    }
+    out.append(pattern.substr(from));
+    static constexpr TextView Lower = u"abcdefghijklmnopqrstuvwxyz";
+    static constexpr TextView Upper = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    if (!out.empty() && Lower.find(out[0]) != npos) {
+        out[0] = Upper[Lower.find(out[0])];
     }
     return out;
 }
 
-Text ReferenceTextBetween(TextView text, TextView startTag, TextView endTag) {
-    if (startTag.empty() || endTag.empty()) {
-        return Text();
+// The result is the display text of a catalogue pattern the text holds, and
+// the text holds no pattern that comes before it; empty when it holds none.
+void CheckKnownError(TextView text) {
+    const Text error = quill::FindKnownError(text);
+    bool matched = false;
+    for (const TextView pattern : quill::KnownErrorPatterns) {
+        const bool held = text.find(pattern) != npos;
+        if (held && quill::FormatErrorText(pattern) == error) {
+            matched = true;
+            break;
+        }
+        FUZZ_CHECK(!held);
     }
-    const std::size_t start = text.find(startTag);
-    if (start == TextView::npos) {
-        return Text();
-    }
-    const std::size_t inner = start + startTag.size();
-    const std::size_t end = text.find(endTag, inner);
-    return end == TextView::npos ? Text() : Text(text.substr(inner, end - inner));
+    FUZZ_CHECK(matched || error.empty());
 }
 
-const TextView Catalogue[] = {
-    u": No such file or directory",
-    u": could not find codec parameters",
-    u"Could not find codec parameters for stream",
-    u": unspecified frame size",
-    u": Invalid data found when processing input",
-    u"Error while opening encoder for output stream",
-    u"Could not find input stream matching output stream",
-    u": Invalid argument",
-    u": audio conversion failed",
-    u"Could not write header for output file",
-    u": Operation not permitted",
-    u"Invalid frame size",
-    u"Unknown encoder",
-    u"Stream map '0:1' matches no streams",
-};
-
-Text ReferenceKnownError(TextView text) {
-    for (const TextView pattern : Catalogue) {
-        if (text.find(pattern) != TextView::npos) {
-            return quill::FormatErrorText(pattern);
+// The name is the last part of the path after "\" or ":", cut before its last
+// '.'; written as a forward walk that starts a new part at every separator.
+Text ReferenceFileNameWithoutExt(TextView path) {
+    Text part;
+    std::size_t lastDot = npos;
+    for (const char16_t c : path) {
+        if (c == u'\\' || c == u':') {
+            part.clear();
+            lastDot = npos;
+        } else {
+            if (c == u'.') {
+                lastDot = part.size();
+            }
+            part.push_back(c);
         }
     }
-    return Text();
+    return part.substr(0, lastDot);
 }
 
 Text ReplaceAll(TextView text, char16_t from, TextView to) {
@@ -124,6 +170,24 @@ void CheckTimeToSeconds(TextView text) {
     // Blanks at the ends are skipped, and blanks beside a ':' merge with it.
     FUZZ_CHECK(quill::TimeToSeconds(u" " + Text(text) + u"\t") == seconds);
     FUZZ_CHECK(quill::TimeToSeconds(ReplaceAll(text, u':', u" :\r\n")) == seconds);
+}
+
+// Three 32-bit numbers and a fraction digit, written as "h:m:s.f", read back as
+// h * 3600 + m * 60 + s wrapped to 32 bits (a fraction never changes the sum).
+void CheckTimeOfNumbers(const std::uint8_t* data, std::size_t size) {
+    std::int32_t numbers[3];
+    if (size < sizeof numbers + 1) {
+        return;
+    }
+    std::memcpy(numbers, data, sizeof numbers);
+    const auto [hours, minutes, seconds] = numbers;
+    const std::string time = std::to_string(hours) + ':' + std::to_string(minutes) + ':' +
+                             std::to_string(seconds) + '.' +
+                             static_cast<char>('0' + data[sizeof numbers] % 10);
+    const std::int64_t sum =
+        std::int64_t{hours} * 3600 + std::int64_t{minutes} * 60 + std::int64_t{seconds};
+    const auto wrapped = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum));
+    FUZZ_CHECK(quill::TimeToSeconds(quill::AsciiText(time)) == wrapped);
 }
 
 } // namespace
@@ -150,40 +214,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TextView startTag = u"time=";
     TextView endTag = u" bitrate=";
     const std::size_t firstRs = text.find(u'\x1e');
-    const std::size_t secondRs =
-        firstRs == TextView::npos ? TextView::npos : text.find(u'\x1e', firstRs + 1);
-    if (secondRs != TextView::npos) {
+    const std::size_t secondRs = firstRs == npos ? npos : text.find(u'\x1e', firstRs + 1);
+    if (secondRs != npos) {
         startTag = text.substr(0, firstRs);
         endTag = text.substr(firstRs + 1, secondRs - firstRs - 1);
         text = text.substr(secondRs + 1);
     }
 
-    FUZZ_CHECK(quill::LastLines(text, count) == ReferenceLastLines(text, count));
-    FUZZ_CHECK(quill::TextBetween(text, startTag, endTag) ==
-               ReferenceTextBetween(text, startTag, endTag));
+    CheckLastLines(text, count);
+    CheckTextBetween(text, startTag, endTag);
     FUZZ_CHECK(quill::ExtractProgressTime(text) ==
-               ReferenceTextBetween(text, u"time=", u" bitrate="));
+               quill::TextBetween(text, u"time=", u" bitrate="));
     FUZZ_CHECK(quill::FindText(text, startTag) == text.find(startTag));
     FUZZ_CHECK(quill::FindText(text, endTag, count) == text.find(endTag, count));
     FUZZ_CHECK(quill::FindNul(text) == text.find(u'\0'));
-    FUZZ_CHECK(quill::FindKnownError(text) == ReferenceKnownError(text));
+    CheckKnownError(text);
+    FUZZ_CHECK(quill::FormatErrorText(text) == ReferenceFormatErrorText(text));
+    FUZZ_CHECK(quill::FileNameWithoutExt(text) == ReferenceFileNameWithoutExt(text));
 
     CheckTimeToSeconds(text);
     CheckTimeToSeconds(quill::ExtractProgressTime(quill::LastLines(text, 3)));
+    CheckTimeOfNumbers(data, size);
     (void)quill::ProgressSeconds(text);
-
-    const Text error = quill::FormatErrorText(text);
-    FUZZ_CHECK(error.size() <= text.size());
-    if (text.find(u": ") == TextView::npos) {
-        Text same(text);
-        if (!same.empty() && same[0] >= u'a' && same[0] <= u'z') {
-            same[0] = static_cast<char16_t>(same[0] - u'a' + u'A');
-        }
-        FUZZ_CHECK(error == same);
-    }
-
-    const Text name = quill::FileNameWithoutExt(text);
-    FUZZ_CHECK(text.find(name) != TextView::npos);
-    FUZZ_CHECK(name.find_first_of(u"\\:") == Text::npos);
     return 0;
 }

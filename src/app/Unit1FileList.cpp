@@ -5,6 +5,7 @@
 
 #include "core/VideoFiles.h"
 #include "core/uFunctions.h"
+#include "win/Handles.h"
 #include "win/WinText.h"
 #include "win/uFunctions.h"
 
@@ -73,9 +74,8 @@ void TForm1::AddFileToList(const std::wstring& path) {
         return; // already queued, perhaps under another letter case
     }
     int imageIndex = -1;
-    if (const HICON icon = SmallTypeIcon(path)) {
-        imageIndex = ImageList1->AddIcon(icon);
-        DestroyIcon(icon);
+    if (const win::UniqueIcon icon{SmallTypeIcon(path)}) {
+        imageIndex = ImageList1->AddIcon(icon.get());
     }
     const int row = Lv->AddItem(path, imageIndex);
     Lv->SetSubItem(row, 1,

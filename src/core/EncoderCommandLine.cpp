@@ -113,21 +113,6 @@ Text BuildEncoderArguments(int presetIndex, TextView sourcePath, TextView destPa
     return out;
 }
 
-Text BuildEncoderCommand(TextView argumentText, TextView logFilePath, TextView encoderFolder) {
-    Text out;
-    out.reserve(argumentText.size() + logFilePath.size() + encoderFolder.size() + 40);
-    out += u"/C cd /d \"";
-    out += encoderFolder;
-    out += u"\" &";
-    out += EncoderExeName;
-    out += u' ';
-    out += argumentText;
-    out += u" > \"";
-    out += logFilePath;
-    out += u"\" 2>&1";
-    return out;
-}
-
 Text BuildProcessCommandLine(TextView programPath, TextView argumentText) {
     Text out;
     out.reserve(programPath.size() + argumentText.size() + 3);

@@ -1,7 +1,6 @@
 #pragma once
 // The text of one encoder run: the preset argument templates with the two
-// paths put in, and the command interpreter's line that runs the encoder in
-// its own folder and sends everything it prints into the log file.
+// paths put in, and the command line the encoder is started with.
 
 #include "core/Text.h"
 
@@ -31,14 +30,7 @@ Text EncoderImagePath(TextView encoderFolder);
 // outside 0..PresetCount-1.
 Text BuildEncoderArguments(int presetIndex, TextView sourcePath, TextView destPath);
 
-// The command interpreter's argument line:
-//   /C cd /d "<encoderFolder>" &ffmpeg.exe <argumentText> > "<logFilePath>" 2>&1
-// "/d" makes the encoder folder's drive current too, so the encoder is found
-// whatever drive the program's current folder lies on. Nothing is quoted or
-// escaped beyond the quotes shown.
-Text BuildEncoderCommand(TextView argumentText, TextView logFilePath, TextView encoderFolder);
-
-// The whole command line of the interpreter's process: "program" arguments.
+// The encoder's whole command line: "program" then the argument text as it is.
 Text BuildProcessCommandLine(TextView programPath, TextView argumentText);
 
 } // namespace quill

@@ -7,29 +7,6 @@
 
 namespace quill {
 
-namespace {
-
-// The encoder's error messages the program recognises, in the order they are
-// tried. The first two differ only in the case of their first letter.
-constexpr TextView KnownErrors[] = {
-    u": No such file or directory",
-    u": could not find codec parameters",
-    u"Could not find codec parameters for stream",
-    u": unspecified frame size",
-    u": Invalid data found when processing input",
-    u"Error while opening encoder for output stream",
-    u"Could not find input stream matching output stream",
-    u": Invalid argument",
-    u": audio conversion failed",
-    u"Could not write header for output file",
-    u": Operation not permitted",
-    u"Invalid frame size",
-    u"Unknown encoder",
-    u"Stream map '0:1' matches no streams",
-};
-
-} // namespace
-
 Text LogFilePathIn(TextView tempDirectory) {
     return Text(tempDirectory) + LogFileName;
 }
@@ -39,7 +16,7 @@ Text ExtractProgressTime(TextView text) {
 }
 
 Text FindKnownError(TextView text) {
-    for (const TextView pattern : KnownErrors) {
+    for (const TextView pattern : KnownErrorPatterns) {
         if (FindText(text, pattern) != TextView::npos) {
             return FormatErrorText(pattern);
         }

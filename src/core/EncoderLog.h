@@ -18,8 +18,27 @@ Text LogFilePathIn(TextView tempDirectory);
 // The time of a progress record: what stands between "time=" and " bitrate=".
 Text ExtractProgressTime(TextView text);
 
-// The display text of the first catalogued error pattern the text holds (the
-// patterns are tried in a fixed order), or the empty text.
+// The encoder's error messages the program recognises, in the order they are
+// tried. The first two differ only in the case of their first letter.
+inline constexpr TextView KnownErrorPatterns[] = {
+    u": No such file or directory",
+    u": could not find codec parameters",
+    u"Could not find codec parameters for stream",
+    u": unspecified frame size",
+    u": Invalid data found when processing input",
+    u"Error while opening encoder for output stream",
+    u"Could not find input stream matching output stream",
+    u": Invalid argument",
+    u": audio conversion failed",
+    u"Could not write header for output file",
+    u": Operation not permitted",
+    u"Invalid frame size",
+    u"Unknown encoder",
+    u"Stream map '0:1' matches no streams",
+};
+
+// The display text of the first pattern of KnownErrorPatterns the text holds,
+// or the empty text.
 Text FindKnownError(TextView text);
 
 // A catalogue pattern made ready for display: every ": " removed and a first

@@ -1,17 +1,13 @@
 #include "encoder/CommandLine.h"
 
+#include "win/Handles.h"
+
 #include <windows.h>
 #include <shellapi.h>
-
-#include <memory>
 
 namespace quill::encoder {
 
 namespace {
-
-struct LocalFreeDeleter {
-    void operator()(LPWSTR* block) const { LocalFree(block); }
-};
 
 bool NeedsQuotes(const std::wstring& argument) {
     return argument.empty() || argument.find_first_of(L" \t\n\v\"") != std::wstring::npos;
@@ -21,7 +17,7 @@ bool NeedsQuotes(const std::wstring& argument) {
 
 std::vector<std::wstring> SplitCommandLine(const wchar_t* commandLine) {
     int count = 0;
-    std::unique_ptr<LPWSTR, LocalFreeDeleter> argv(CommandLineToArgvW(commandLine, &count));
+    const win::LocalMemPtr<LPWSTR> argv(CommandLineToArgvW(commandLine, &count));
     std::vector<std::wstring> arguments;
     if (!argv) {
         return arguments;

@@ -8,7 +8,9 @@
 // the real encoder's exit code.
 
 #include "encoder/CommandLine.h"
-#include "encoder/UniqueHandle.h"
+#include "win/Errors.h"
+#include "win/Handles.h"
+#include "win/uFunctions.h"
 
 #include <windows.h>
 
@@ -26,51 +28,16 @@ constexpr wchar_t kMessagePrefix[] = L"Quillmere encoder front-end: ";
 constexpr int kExitCannotRun = 126;
 constexpr int kExitEncoderMissing = 127;
 
+using win::UniqueHandle;
+
 struct ChildProcess {
     UniqueHandle process;
     UniqueHandle thread;
 };
 
-std::wstring OwnExecutablePath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            return std::wstring();
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        // Cut short: try again with a larger buffer (paths may be up to 32767 characters).
-        if (path.size() >= 32768) {
-            return std::wstring();
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
-// The folder part of a path, with its trailing backslash; empty when there is none.
-std::wstring FolderOf(const std::wstring& path) {
-    const size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
-bool FileExists(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-std::wstring SystemErrorText(DWORD code) {
-    wchar_t buffer[512] = {};
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                       buffer, static_cast<DWORD>(sizeof buffer / sizeof buffer[0]), nullptr);
-    std::wstring text(buffer, length);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
-        text.pop_back();
-    }
+// The system's text for an error code, or its number when the system has no text.
+std::wstring Reason(DWORD code) {
+    const std::wstring text = win::SystemErrorText(code);
     return text.empty() ? L"system error " + std::to_wstring(code) : text;
 }
 
@@ -108,9 +75,9 @@ UniqueHandle CreateKillOnCloseJob() {
     }
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (!SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits,
+    if (!SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
                                  sizeof limits)) {
-        job.Reset();
+        job.reset();
     }
     return job;
 }
@@ -131,8 +98,8 @@ DWORD StartSuspended(const std::wstring& programPath, std::wstring commandLine, 
                         CREATE_SUSPENDED | extraFlags, nullptr, nullptr, &startup, &info)) {
         return GetLastError();
     }
-    child.process.Reset(info.hProcess);
-    child.thread.Reset(info.hThread);
+    child.process.reset(info.hProcess);
+    child.thread.reset(info.hThread);
     return 0;
 }
 
@@ -151,14 +118,14 @@ DWORD StartInJob(const std::wstring& programPath, const std::wstring& commandLin
         if (error != 0) {
             return error;
         }
-        if (!AssignProcessToJobObject(job, child.process.Get())) {
+        if (!AssignProcessToJobObject(job, child.process.get())) {
             error = GetLastError();
-            TerminateProcess(child.process.Get(), 1);
+            TerminateProcess(child.process.get(), 1);
             continue;
         }
-        if (ResumeThread(child.thread.Get()) == static_cast<DWORD>(-1)) {
+        if (ResumeThread(child.thread.get()) == static_cast<DWORD>(-1)) {
             error = GetLastError();
-            TerminateProcess(child.process.Get(), 1);
+            TerminateProcess(child.process.get(), 1);
             return error;
         }
         started = std::move(child);
@@ -174,14 +141,13 @@ BOOL WINAPI LeaveBreakToEncoder(DWORD event) {
 }
 
 int RunRealEncoder() {
-    const std::wstring ownPath = OwnExecutablePath();
-    if (ownPath.empty()) {
-        WriteErrorLine(L"cannot find the folder of this program: " +
-                       SystemErrorText(GetLastError()));
+    const std::wstring ownFolder = win::ProgramFolder();
+    if (ownFolder.empty()) {
+        WriteErrorLine(L"cannot find the folder of this program: " + Reason(GetLastError()));
         return kExitCannotRun;
     }
-    const std::wstring encoderPath = FolderOf(ownPath) + kRealEncoderRelativePath;
-    if (!FileExists(encoderPath)) {
+    const std::wstring encoderPath = ownFolder + kRealEncoderRelativePath;
+    if (!win::FileExists(encoderPath)) {
         // The second half is FFmpeg's own wording, which Quillmere's log reader recognises.
         WriteErrorLine(L"the encoder \"" + encoderPath +
                        L"\" is missing: No such file or directory");
@@ -190,7 +156,7 @@ int RunRealEncoder() {
 
     std::vector<std::wstring> arguments = SplitCommandLine(GetCommandLineW());
     if (arguments.empty()) {
-        WriteErrorLine(L"cannot read the command line: " + SystemErrorText(GetLastError()));
+        WriteErrorLine(L"cannot read the command line: " + Reason(GetLastError()));
         return kExitCannotRun;
     }
     arguments.erase(arguments.begin());
@@ -199,25 +165,24 @@ int RunRealEncoder() {
 
     const UniqueHandle job = CreateKillOnCloseJob();
     if (!job) {
-        WriteErrorLine(L"cannot create the job object for the encoder: " +
-                       SystemErrorText(GetLastError()));
+        WriteErrorLine(L"cannot create the job object for the encoder: " + Reason(GetLastError()));
         return kExitCannotRun;
     }
     SetConsoleCtrlHandler(LeaveBreakToEncoder, TRUE);
 
     ChildProcess encoder;
-    const DWORD error = StartInJob(encoderPath, commandLine, job.Get(), encoder);
+    const DWORD error = StartInJob(encoderPath, commandLine, job.get(), encoder);
     if (error != 0) {
         WriteErrorLine(L"the encoder \"" + encoderPath + L"\" could not be started: " +
-                       SystemErrorText(error));
+                       Reason(error));
         return kExitCannotRun;
     }
-    encoder.thread.Reset();
+    encoder.thread.reset();
 
     DWORD exitCode = 0;
-    if (WaitForSingleObject(encoder.process.Get(), INFINITE) != WAIT_OBJECT_0 ||
-        !GetExitCodeProcess(encoder.process.Get(), &exitCode)) {
-        WriteErrorLine(L"lost track of the encoder: " + SystemErrorText(GetLastError()));
+    if (WaitForSingleObject(encoder.process.get(), INFINITE) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(encoder.process.get(), &exitCode)) {
+        WriteErrorLine(L"lost track of the encoder: " + Reason(GetLastError()));
         return kExitCannotRun;
     }
     return static_cast<int>(exitCode);

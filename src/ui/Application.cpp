@@ -4,6 +4,7 @@
 #include "ui/Form.h"
 #include "win/Errors.h"
 #include "win/WinText.h"
+#include "win/uFunctions.h"
 
 #include <commctrl.h>
 #include <objbase.h>
@@ -27,6 +28,8 @@ void TApplication::Initialize() {
                      ICC_BAR_CLASSES | ICC_TAB_CLASSES;
     InitCommonControlsEx(&controls);
     TForm::RegisterWindowClass();
+    // Every wait of the Windows layer dispatches through this object from now on.
+    win::SetMessagePump([] { Application().ProcessMessages(); });
 }
 
 void TApplication::Run() {

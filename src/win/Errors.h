@@ -21,6 +21,7 @@ public:
 class OSError : public Error {
 public:
     OSError(DWORD code, const std::wstring& message);
+    // Kept though the program only reports the message: the tests tell failures apart by it.
     DWORD Code() const noexcept { return code_; }
 
 private:

@@ -120,6 +120,9 @@ using UniqueSnapshot = UniqueFileHandle; // CreateToolhelp32Snapshot fails with 
 using UniqueFindHandle = UniqueResource<HANDLE, FindHandleTraits>;
 using UniqueRegKey = UniqueResource<HKEY, RegKeyTraits>;
 using UniqueIcon = UniqueResource<HICON, IconTraits>;
+
+// Image lists and GDI objects: kept for the UI layer's controls and forms, which
+// still free theirs by hand.
 using UniqueImageList = UniqueResource<HIMAGELIST, ImageListTraits>;
 
 template <typename T> using UniqueGdiObject = UniqueResource<T, GdiObjectTraits<T>>;

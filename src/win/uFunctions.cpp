@@ -1,7 +1,6 @@
 #include "win/uFunctions.h"
 
 #include "core/uFunctions.h"
-#include "ui/Application.h"
 #include "win/Errors.h"
 #include "win/Handles.h"
 #include "win/WinText.h"
@@ -109,6 +108,7 @@ bool ProcessHasEnded(HANDLE process) {
 }
 
 ExitWindowsExFunction exitWindowsEx = &::ExitWindowsEx;
+MessagePump messagePump = nullptr;
 
 } // namespace
 
@@ -154,6 +154,28 @@ bool BrowseForFolder(std::wstring& folder, const std::wstring& title, HWND owner
 
 // --- Folders ---------------------------------------------------------------
 
+std::wstring ProgramFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return {};
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        // Cut short: try a larger buffer, up to the longest path the system has.
+        if (path.size() >= 32768) {
+            return {};
+        }
+        path.resize(path.size() * 2);
+    }
+    const std::size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
 std::wstring GetSpecialFolderPath(int folderId) {
     CoTaskMemPtr<ITEMIDLIST> item;
     if (FAILED(::SHGetSpecialFolderLocation(nullptr, folderId, item.put())) || !item) {
@@ -176,15 +198,6 @@ std::wstring GetSpecialFolderPath(int folderId) {
 std::wstring GetTempDirectory() {
     wchar_t buffer[kPathUnits + 1] = {};
     const DWORD length = ::GetTempPathW(kPathUnits, buffer);
-    if (length == 0 || length > kPathUnits) {
-        return L"\\";
-    }
-    return WithTrailingBackslash(UpToTerminator(buffer));
-}
-
-std::wstring GetSystemDirectoryPath() {
-    wchar_t buffer[kPathUnits + 1] = {};
-    const UINT length = ::GetSystemDirectoryW(buffer, kPathUnits);
     if (length == 0 || length > kPathUnits) {
         return L"\\";
     }
@@ -264,17 +277,29 @@ void Delay(int milliseconds) {
     const Clock::time_point start = Clock::now();
     const std::chrono::milliseconds wanted(milliseconds);
     for (;;) {
-        quill::ui::Application().ProcessMessages();
+        if (messagePump != nullptr) {
+            messagePump();
+        }
         const Clock::duration elapsed = Clock::now() - start;
         if (elapsed >= wanted) {
             return;
         }
+        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(wanted - elapsed);
+        if (messagePump == nullptr) {
+            ::Sleep(static_cast<DWORD>(remaining.count()));
+            continue;
+        }
         // Sleep until a message arrives or the time is up, rather than waking every
         // millisecond: a supervised encoder then costs next to no processor time.
-        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(wanted - elapsed);
         ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(remaining.count()),
                                       QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
+}
+
+MessagePump SetMessagePump(MessagePump pump) {
+    const MessagePump previous = messagePump;
+    messagePump = pump;
+    return previous;
 }
 
 // --- Processes -------------------------------------------------------------

@@ -26,14 +26,17 @@ bool BrowseForFolder(std::wstring& folder, const std::wstring& title, HWND owner
 
 // --- Folders ---------------------------------------------------------------
 
+// The folder of the running program's executable with its trailing backslash, or
+// the empty text when the system cannot tell.
+std::wstring ProgramFolder();
+
 // The path of a shell special folder (CSIDL value) with one trailing backslash,
 // or the empty text when it has no file-system path.
 std::wstring GetSpecialFolderPath(int folderId);
 
-// The temporary folder and the system folder, each with one trailing backslash;
-// "\" alone when the system call fails or the path is longer than MAX_PATH.
+// The temporary folder with one trailing backslash; "\" alone when the system
+// call fails or the path is longer than MAX_PATH.
 std::wstring GetTempDirectory();
-std::wstring GetSystemDirectoryPath();
 
 // --- Files -----------------------------------------------------------------
 
@@ -58,10 +61,18 @@ std::int64_t GetFileSize64(const std::wstring& fileName);
 
 // --- Waiting ---------------------------------------------------------------
 
-// Waits at least the given milliseconds while dispatching the thread's window
-// messages, sleeping in between until a message arrives or the time is up; dispatches
-// once even for 0 or a negative value.
+// Waits at least the given milliseconds while the installed message pump dispatches
+// the thread's window messages, sleeping in between until a message arrives or the
+// time is up; pumps once even for 0 or a negative value. With no pump installed it
+// only sleeps, leaving the messages where they are.
 void Delay(int milliseconds);
+
+// The routine Delay calls to dispatch every message waiting in the thread's queue.
+// The application object installs its own when it is initialised, so that the
+// message loop's rules (dialog keys, the terminate flag) hold inside every wait.
+using MessagePump = void (*)();
+// Installs pump (nullptr for none) and returns the previous one.
+MessagePump SetMessagePump(MessagePump pump);
 
 // --- Processes -------------------------------------------------------------
 

@@ -107,24 +107,11 @@ TEST(EncoderFolder, LiesBesideTheProgram) {
     EXPECT_EQ(EncoderImagePath(u"C:\\Apps\\Conv\\ffmpeg\\"), u"C:\\Apps\\Conv\\ffmpeg\\ffmpeg.exe");
 }
 
-TEST(BuildEncoderCommand, JoinsThePiecesWithSingleBlanks) {
-    const Text arguments = BuildEncoderArguments(2, u"C:\\In\\my clip.avi", u"D:\\Out\\c.mp4");
-    const Text command = BuildEncoderCommand(
-        arguments, u"C:\\Users\\Ann\\AppData\\Local\\Temp\\conversion_output1.txt",
-        EncoderFolderIn(u"C:\\Apps\\Conv\\"));
-    EXPECT_EQ(command, u"/C cd /d \"C:\\Apps\\Conv\\ffmpeg\\\" &ffmpeg.exe " + arguments +
-                           u" > \"C:\\Users\\Ann\\AppData\\Local\\Temp\\conversion_output1.txt\" "
-                           u"2>&1");
-    // The argument text goes in unchanged.
-    EXPECT_EQ(BuildEncoderCommand(u"a  %b% \"c\"", u"L", u"F\\"),
-              u"/C cd /d \"F\\\" &ffmpeg.exe a  %b% \"c\" > \"L\" 2>&1");
-}
-
 TEST(BuildProcessCommandLine, QuotesTheProgramOnly) {
-    EXPECT_EQ(BuildProcessCommandLine(u"C:\\Windows\\system32\\cmd.exe", u"/C cd /d \"F\\\" &x"),
-              u"\"C:\\Windows\\system32\\cmd.exe\" /C cd /d \"F\\\" &x");
-    EXPECT_EQ(BuildProcessCommandLine(u"C:\\Program Files\\cmd.exe", u""),
-              u"\"C:\\Program Files\\cmd.exe\" ");
+    EXPECT_EQ(BuildProcessCommandLine(u"C:\\Apps\\ffmpeg\\ffmpeg.exe", u"-i \"a b.avi\" %x% &y"),
+              u"\"C:\\Apps\\ffmpeg\\ffmpeg.exe\" -i \"a b.avi\" %x% &y");
+    EXPECT_EQ(BuildProcessCommandLine(u"C:\\Program Files\\ffmpeg.exe", u""),
+              u"\"C:\\Program Files\\ffmpeg.exe\" ");
 }
 
 } // namespace

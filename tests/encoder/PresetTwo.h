@@ -24,7 +24,7 @@ inline std::wstring ReplaceAll(std::wstring text, const std::wstring& from,
     return text;
 }
 
-// The argument text with the paths put in, as the interpreter hands it to ffmpeg.exe.
+// The argument text with the paths put in, as Quillmere hands it to ffmpeg.exe.
 inline std::wstring PresetTwoArguments(const std::wstring& source, const std::wstring& dest) {
     return ReplaceAll(ReplaceAll(kPresetTwoTemplate, L"%SOURCE%", source), L"%DEST%", dest);
 }

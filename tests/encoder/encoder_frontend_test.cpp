@@ -3,10 +3,12 @@
 // that reports the arguments it received the way FFmpeg reads them.
 
 #include "encoder/CommandLine.h"
-#include "encoder/UniqueHandle.h"
+#include "win/Handles.h"
+#include "win/WinText.h"
 
 #include "EncoderTestPaths.h"
 #include "PresetTwo.h"
+#include "StartAsQuillmere.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +34,13 @@ using test::kStandInName;
 using test::PresetTwoArguments;
 using test::PresetTwoTokens;
 using test::TestsFolder;
+using win::UniqueFileHandle;
+using win::UniqueHandle;
 
 constexpr char kStandInErrorLine[] = "stand-in: this line went to standard error";
 
 std::string ToUtf8(const std::wstring& text) {
-    if (text.empty()) {
-        return std::string();
-    }
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                        nullptr, nullptr);
-    return bytes;
+    return win::WideToUtf8(text);
 }
 
 std::vector<std::string> ToUtf8(const std::vector<std::wstring>& texts) {
@@ -131,19 +127,19 @@ public:
         HANDLE errWrite = nullptr;
         CreatePipe(&outRead, &outWrite, &inheritable, 0);
         const UniqueHandle outWriteOwner(outWrite);
-        outRead_.Reset(outRead);
+        outRead_.reset(outRead);
         CreatePipe(&errRead, &errWrite, &inheritable, 0);
         const UniqueHandle errWriteOwner(errWrite);
-        errRead_.Reset(errRead);
-        const UniqueHandle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ, &inheritable,
-                                             OPEN_EXISTING, 0, nullptr));
-        SetHandleInformation(outRead_.Get(), HANDLE_FLAG_INHERIT, 0);
-        SetHandleInformation(errRead_.Get(), HANDLE_FLAG_INHERIT, 0);
+        errRead_.reset(errRead);
+        const UniqueFileHandle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ,
+                                                 &inheritable, OPEN_EXISTING, 0, nullptr));
+        SetHandleInformation(outRead_.get(), HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(errRead_.get(), HANDLE_FLAG_INHERIT, 0);
 
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = input.Get();
+        startup.hStdInput = input.get();
         startup.hStdOutput = outWrite;
         startup.hStdError = errWrite;
         PROCESS_INFORMATION info = {};
@@ -152,23 +148,23 @@ public:
             ADD_FAILURE() << "cannot start " << program.string() << ": error " << GetLastError();
             return;
         }
-        process_.Reset(info.hProcess);
+        process_.reset(info.hProcess);
         const UniqueHandle thread(info.hThread);
-        outReader_ = std::thread([this] { Drain(outRead_.Get(), out_); });
-        errReader_ = std::thread([this] { Drain(errRead_.Get(), err_); });
+        outReader_ = std::thread([this] { Drain(outRead_.get(), out_); });
+        errReader_ = std::thread([this] { Drain(errRead_.get(), err_); });
         // The write ends close here: the pipes end when the child and its children are gone.
     }
     ~CapturedProcess() {
         if (process_) {
-            TerminateProcess(process_.Get(), 1);
+            TerminateProcess(process_.get(), 1);
         }
         Join();
     }
     CapturedProcess(const CapturedProcess&) = delete;
     CapturedProcess& operator=(const CapturedProcess&) = delete;
 
-    bool Started() const { return process_.Valid(); }
-    HANDLE Process() const { return process_.Get(); }
+    bool Started() const { return static_cast<bool>(process_); }
+    HANDLE Process() const { return process_.get(); }
 
     // Waits until standard output holds the text; false when the time is up first.
     bool WaitForOutput(const std::string& text, DWORD timeoutMs) {
@@ -179,12 +175,12 @@ public:
 
     // The exit code once the process and both streams have ended; nothing on a time-out.
     std::optional<DWORD> WaitForExit(DWORD timeoutMs) {
-        if (!process_ || WaitForSingleObject(process_.Get(), timeoutMs) != WAIT_OBJECT_0) {
+        if (!process_ || WaitForSingleObject(process_.get(), timeoutMs) != WAIT_OBJECT_0) {
             return std::nullopt;
         }
         Join();
         DWORD code = 0;
-        GetExitCodeProcess(process_.Get(), &code);
+        GetExitCodeProcess(process_.get(), &code);
         return code;
     }
 
@@ -233,8 +229,7 @@ struct Finished {
     std::string errors;
 };
 
-// Runs the front-end of the folder with the command line (its program name included) to its
-// end, as the interpreter would start it.
+// Runs the front-end of the folder with the command line (its program name included) to its end.
 Finished RunFrontEnd(const AppFolder& app, const std::wstring& commandLine) {
     CapturedProcess run(app.FrontEnd(), commandLine);
     const std::optional<DWORD> code = run.WaitForExit(30000);
@@ -291,7 +286,7 @@ TEST(QuoteArgument, QuotesOnlyWhatNeedsIt) {
 TEST(FrontEnd, HandsEveryArgumentToTheEncoderExactly) {
     struct Case {
         const char* name;
-        std::wstring argumentText; // after "ffmpeg.exe ", as the interpreter passes it
+        std::wstring argumentText; // after "ffmpeg.exe ", as Quillmere passes it
         std::vector<std::wstring> expected;
     };
     const std::wstring source = L"C:\\In\\my clip.avi";
@@ -356,18 +351,18 @@ TEST(FrontEnd, TerminatingTheFrontEndEndsTheEncoderAtOnce) {
     ASSERT_EQ(output.rfind("pid=", 0), 0u) << output;
     const DWORD encoderId = std::stoul(output.substr(4));
     const UniqueHandle encoder(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, encoderId));
-    ASSERT_TRUE(encoder.Valid());
+    ASSERT_TRUE(encoder);
 
     // Both run: the front-end waits for the encoder, which sleeps.
-    EXPECT_EQ(WaitForSingleObject(encoder.Get(), 300), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(WaitForSingleObject(encoder.get(), 300), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_EQ(WaitForSingleObject(frontEnd.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
 
     // As Stop does: terminate the process whose image is ffmpeg\ffmpeg.exe.
     ASSERT_TRUE(TerminateProcess(frontEnd.Process(), 0));
-    const DWORD ended = WaitForSingleObject(encoder.Get(), 5000);
+    const DWORD ended = WaitForSingleObject(encoder.get(), 5000);
     EXPECT_EQ(ended, static_cast<DWORD>(WAIT_OBJECT_0)) << "the encoder outlived the front-end";
     if (ended != WAIT_OBJECT_0) {
-        TerminateProcess(encoder.Get(), 1);
+        TerminateProcess(encoder.get(), 1);
     }
     EXPECT_TRUE(frontEnd.WaitForExit(5000).has_value());
 }
@@ -377,8 +372,8 @@ TEST(FrontEnd, ReportsAMissingEncoderAndFails) {
     const Finished run = RunFrontEnd(app, L"ffmpeg.exe -y -i a.avi b.mp4");
     EXPECT_EQ(run.exitCode, 127u);
     EXPECT_EQ(run.output, "");
-    // Standard error is a pipe here, as it is a file under the interpreter's redirection: the
-    // message comes in the ANSI code page, so only its ASCII parts are compared.
+    // Standard error is a pipe here, as it is the log file under Quillmere: the message
+    // comes in the ANSI code page, so only its ASCII parts are compared.
     EXPECT_EQ(run.errors.rfind("Quillmere encoder front-end: the encoder \"", 0), 0u) << run.errors;
     EXPECT_NE(run.errors.find("\\ffmpeg\\bin\\ffmpeg.exe\" is missing"), std::string::npos)
         << run.errors;
@@ -386,35 +381,19 @@ TEST(FrontEnd, ReportsAMissingEncoderAndFails) {
     EXPECT_NE(run.errors.find(": No such file or directory\r\n"), std::string::npos) << run.errors;
 }
 
-// The whole road as Quillmere takes it: the interpreter changes into the encoder folder, runs
-// ffmpeg.exe with the preset's text and redirects both streams into the log.
-TEST(FrontEnd, RunsUnderTheInterpreterWithEverythingInTheLog) {
+// The whole road as Quillmere takes it: ffmpeg.exe started in the encoder folder with the
+// preset's text, both of its output streams sent into the log.
+TEST(FrontEnd, RunsAsQuillmereStartsItWithEverythingInTheLog) {
     AppFolder app(true);
     const std::wstring source = L"C:\\Видео\\my clip 日本.avi";
     const std::wstring dest = L"D:\\Out\\Converted-my clip 日本.mp4";
     const fs::path log = app.Root() / L"conversion output.txt";
-    wchar_t system[MAX_PATH] = {};
-    GetSystemDirectoryW(system, MAX_PATH);
-    const std::wstring interpreter = std::wstring(system) + L"\\cmd.exe";
-    std::wstring commandLine = L"\"" + interpreter + L"\" /C cd \"" + app.EncoderFolder() +
-                               L"\" &ffmpeg.exe " + PresetTwoArguments(source, dest) + L" > \"" +
-                               log.wstring() + L"\" 2>&1";
-
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    PROCESS_INFORMATION info = {};
-    // Started in the encoder folder so that the drive of "cd" is the current one.
-    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
-                               CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS, nullptr,
-                               app.EncoderFolder().c_str(), &startup, &info))
-        << GetLastError();
-    const UniqueHandle process(info.hProcess);
-    const UniqueHandle thread(info.hThread);
-    ASSERT_EQ(WaitForSingleObject(process.Get(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+    const test::StartedEncoder run =
+        test::StartAsQuillmere(app.FrontEnd(), PresetTwoArguments(source, dest), log);
+    ASSERT_TRUE(run.process) << GetLastError();
+    ASSERT_EQ(WaitForSingleObject(run.process.get(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
     DWORD exitCode = 1;
-    GetExitCodeProcess(process.Get(), &exitCode);
+    GetExitCodeProcess(run.process.get(), &exitCode);
     EXPECT_EQ(exitCode, 0u);
 
     std::ifstream file(log, std::ios::binary);

@@ -1,16 +1,16 @@
 // Converts one file through the built front-end and the real encoder staged below it, the way
-// Quillmere does: the interpreter changes into the encoder folder and runs ffmpeg.exe with the
-// "Standard Quality - Xbox PAL TV" preset, both streams redirected into the log.
+// Quillmere does: ffmpeg.exe started in the encoder folder with the "Standard Quality - Xbox PAL
+// TV" preset, both of its output streams sent into the log.
 //
 //   encoder_preset_run.exe <source> <destination> <log>
 //
-// Prints the interpreter's command line and exits with the interpreter's exit code (which is
-// the encoder's), or 100 when it cannot run it.
+// Prints the command line and exits with the encoder's exit code, or 100 when it cannot run it.
 
-#include "encoder/UniqueHandle.h"
+#include "win/WinText.h"
 
 #include "EncoderTestPaths.h"
 #include "PresetTwo.h"
+#include "StartAsQuillmere.h"
 
 #include <windows.h>
 
@@ -19,53 +19,33 @@
 namespace {
 
 void Print(const std::wstring& text) {
-    const HANDLE stream = GetStdHandle(STD_OUTPUT_HANDLE);
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                        nullptr, nullptr);
-    bytes += "\r\n";
+    const std::string bytes = quill::win::WideToUtf8(text) + "\r\n";
     DWORD written = 0;
-    WriteFile(stream, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()),
+              &written, nullptr);
 }
 
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    using quill::encoder::UniqueHandle;
     if (argc != 4) {
         Print(L"usage: encoder_preset_run.exe <source> <destination> <log>");
         return 100;
     }
-    const std::wstring encoderFolder =
-        quill::encoder::test::BuiltFrontEnd().parent_path().wstring() + L"\\";
-    wchar_t system[MAX_PATH] = {};
-    GetSystemDirectoryW(system, MAX_PATH);
-    std::wstring commandLine = L"\"" + std::wstring(system) + L"\\cmd.exe\" /C cd \"" +
-                               encoderFolder + L"\" &ffmpeg.exe " +
-                               quill::encoder::test::PresetTwoArguments(argv[1], argv[2]) +
-                               L" > \"" + argv[3] + L"\" 2>&1";
-    Print(commandLine);
-
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
-                        CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS, nullptr,
-                        encoderFolder.c_str(), &startup, &info)) {
-        Print(L"cannot start the interpreter: error " + std::to_wstring(GetLastError()));
+    const quill::encoder::test::StartedEncoder run = quill::encoder::test::StartAsQuillmere(
+        quill::encoder::test::BuiltFrontEnd(),
+        quill::encoder::test::PresetTwoArguments(argv[1], argv[2]), argv[3]);
+    const DWORD startError = GetLastError();
+    Print(run.commandLine);
+    if (!run.process) {
+        Print(L"cannot start the encoder: error " + std::to_wstring(startError));
         return 100;
     }
-    const UniqueHandle process(info.hProcess);
-    const UniqueHandle thread(info.hThread);
     DWORD exitCode = 100;
-    if (WaitForSingleObject(process.Get(), 300000) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(run.process.get(), 300000) != WAIT_OBJECT_0) {
         Print(L"the conversion took longer than five minutes");
         return 100;
     }
-    GetExitCodeProcess(process.Get(), &exitCode);
+    GetExitCodeProcess(run.process.get(), &exitCode);
     return static_cast<int>(exitCode);
 }

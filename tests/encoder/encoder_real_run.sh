@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One real conversion through the front-end: Debian's FFmpeg makes a short MPEG-4/MP3 clip in
 # AVI, encoder_preset_run.exe converts it under Wine with the "Xbox PAL TV" preset through the
-# interpreter, the front-end and the bundled FFmpeg, and ffprobe checks the MP4.
+# front-end and the bundled FFmpeg, and ffprobe checks the MP4.
 #
 #   encoder_real_run.sh <source dir> <encoder_preset_run.exe> <staged real encoder>
 set -euo pipefail

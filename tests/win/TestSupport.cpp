@@ -73,13 +73,6 @@ void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
     ASSERT_EQ(written, bytes.size());
 }
 
-std::wstring ProgramFolder() {
-    wchar_t path[32768] = {};
-    const DWORD length = ::GetModuleFileNameW(nullptr, path, 32768);
-    std::wstring folder(path, length);
-    return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
-
 std::wstring HelperPath(const std::wstring& name) {
     return ProgramFolder() + name + L".exe";
 }

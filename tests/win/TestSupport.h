@@ -3,6 +3,7 @@
 // helper programs built beside the tests.
 
 #include "win/Handles.h"
+#include "win/uFunctions.h"
 
 #include <windows.h>
 
@@ -35,7 +36,7 @@ void RemoveTree(const std::wstring& folder);
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 
 // Folder of the running test program, with a trailing backslash.
-std::wstring ProgramFolder();
+using win::ProgramFolder;
 
 // A helper program built beside the tests, e.g. HelperPath(L"quill_test_sleeper").
 std::wstring HelperPath(const std::wstring& name);

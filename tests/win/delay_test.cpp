@@ -1,4 +1,5 @@
-// Delay: waits its time while dispatching the thread's window messages.
+// Delay: waits its time while the application object dispatches the thread's window
+// messages, which it has Delay do once it is initialised.
 #include "ui/Application.h"
 #include "win/uFunctions.h"
 
@@ -48,9 +49,14 @@ long long MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
+class DelayTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { quill::ui::Application().Initialize(); }
+};
+
 } // namespace
 
-TEST(DelayTest, ZeroAndNegativeWaitsDispatchOnceAndReturn) {
+TEST_F(DelayTest, ZeroAndNegativeWaitsDispatchOnceAndReturn) {
     for (const int milliseconds : {0, -1, INT_MIN}) {
         SCOPED_TRACE(testing::Message() << "Delay(" << milliseconds << ")");
         RecordingWindow window;
@@ -67,7 +73,7 @@ TEST(DelayTest, ZeroAndNegativeWaitsDispatchOnceAndReturn) {
     }
 }
 
-TEST(DelayTest, ALongWaitLastsItsTimeAndStaysResponsive) {
+TEST_F(DelayTest, ALongWaitLastsItsTimeAndStaysResponsive) {
     RecordingWindow window;
     ASSERT_TRUE(window.get());
     const HWND target = window.get();
@@ -89,8 +95,26 @@ TEST(DelayTest, ALongWaitLastsItsTimeAndStaysResponsive) {
     EXPECT_LT(handled[1], end) << "the message posted during the wait was not dispatched in it";
 }
 
+TEST_F(DelayTest, WithoutAPumpItOnlyWaitsAndLeavesTheMessagesQueued) {
+    RecordingWindow window;
+    ASSERT_TRUE(window.get());
+    ::PostMessageW(window.get(), WM_APP, 0, 0);
+    const MessagePump installed = SetMessagePump(nullptr);
+    ASSERT_NE(installed, nullptr) << "initialising the application installs its pump";
+
+    const Clock::time_point start = Clock::now();
+    Delay(300);
+    const long long waited = MillisecondsSince(start);
+    SetMessagePump(installed);
+
+    EXPECT_GE(waited, 300);
+    EXPECT_TRUE(handled.empty());
+    Delay(0);
+    EXPECT_EQ(handled.size(), 1u) << "the message was lost instead of left in the queue";
+}
+
 // Last in this program: the terminate flag stays set once a quit message was taken.
-TEST(DelayTest, AQuitMessageSetsTheTerminateFlagButDoesNotEndTheWait) {
+TEST_F(DelayTest, AQuitMessageSetsTheTerminateFlagButDoesNotEndTheWait) {
     ASSERT_FALSE(quill::ui::Application().Terminated());
     ::PostQuitMessage(0);
 

@@ -1,5 +1,5 @@
 // Convert and Stop on the real main window, with the stand-in encoder of tests/support in
-// "ffmpeg\" beside this program and the real command interpreter between them.
+// "ffmpeg\" beside this program, started by the engine as it starts the real one.
 
 #include "tests/support/EngineTestSupport.h"
 
@@ -62,8 +62,8 @@ TEST_F(EngineTest, WarningsGuardTheStartAndChangeNothing) {
     }
 }
 
-// Names that the interpreter would expand or parse if they stood in its command line: each
-// must reach the encoder exactly as it is, and the output and log must land where named.
+// Names that a command interpreter would expand or parse (%NAME%, &, ^, !): each must
+// reach the encoder exactly as it is, and the output and log must land where named.
 TEST_F(EngineTest, PathsReachTheEncoderExactlyAsTheyAre) {
     const std::wstring sources = scratch / L"src %TEMP% & ^ !x! 'q' (1)\\";
     const std::wstring outputs = scratch / L"out %USERNAME% & ^ ! \x0416\\";

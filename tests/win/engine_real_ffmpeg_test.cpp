@@ -65,7 +65,7 @@ TEST_F(RealEncoderTest, RowsEndWithTheEncodersOwnVerdict) {
         byte = static_cast<char>(state >> 16);
     }
     const std::wstring randomBytes = Source(L"random bytes.avi", noise);
-    // The good clip has a name the command interpreter would have expanded and parsed.
+    // The good clip has a name a command interpreter would expand and parse.
     const std::wstring clip = MakeClip(L"clip %USERNAME% & !x! ^ \x0416 \x52D5\x753B.avi", true);
     Queue(noAudio);
     Queue(randomBytes);

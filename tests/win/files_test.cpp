@@ -151,8 +151,8 @@ TEST_F(FilesTest, ReadFileToStringReturnsTheBytesUnchanged) {
 
 TEST_F(FilesTest, ReadFileToStringReadsALogThatIsStillBeingWritten) {
     const std::wstring path = dir / L"conversion_output1.txt";
-    // The interpreter's redirection shares reading and writing; a writer that
-    // shares only reading must not be disturbed either.
+    // The engine's log handle shares reading and writing; a writer that shares
+    // only reading must not be disturbed either.
     for (const DWORD share : {DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE), DWORD(FILE_SHARE_READ)}) {
         SCOPED_TRACE(testing::Message() << "writer sharing " << share);
         const UniqueFileHandle writer = OpenForWriting(path, share);

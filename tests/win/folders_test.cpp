@@ -73,14 +73,10 @@ TEST(FoldersTest, GetTempDirectoryEndsInExactlyOneBackslash) {
     }
 }
 
-TEST(FoldersTest, GetSystemDirectoryPathIsTheSystemFolderWithABackslash) {
-    wchar_t system[MAX_PATH + 1] = {};
-    ASSERT_GT(::GetSystemDirectoryW(system, MAX_PATH), 0u);
-
-    const std::wstring path = GetSystemDirectoryPath();
-    EXPECT_EQ(path, std::wstring(system) + L"\\");
-    EXPECT_TRUE(EndsWithOneBackslash(path));
-    EXPECT_TRUE(DirectoryExists(path));
+TEST(FoldersTest, ProgramFolderHoldsTheRunningProgram) {
+    const std::wstring folder = ProgramFolder();
+    EXPECT_TRUE(EndsWithOneBackslash(folder)) << folder.c_str();
+    EXPECT_TRUE(FileExists(folder + L"folders_test.exe")) << folder.c_str();
 }
 
 TEST(FoldersTest, GetSpecialFolderPathGivesFileSystemFoldersOnly) {
