@@ -164,12 +164,13 @@ run_case() {
             if [[ $window == browser ]]; then
                 drive_ok click Convert
                 wait_real_encoder
+                drive_ok wait-progress 1 60000
                 drive_ok browser-open >/dev/null
             else
                 convert_under_warning
                 wait_real_encoder
+                drive_ok wait-progress 1 60000
             fi
-            drive_ok wait-progress 1 60000
             drive_ok close 20000
             app_gone 10
             wait_encoder_gone 3 "close over the $window"
