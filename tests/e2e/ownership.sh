@@ -220,23 +220,35 @@ run_case() {
 
 # ---- Two copies and a killed copy -----------------------------------------------------
 
+# Copies this script started; whatever happens, none outlives it.
+copies_started=()
+end_copies() {
+    local status=$? pid
+    for pid in "${copies_started[@]}"; do
+        QUILL_PROCESS=$pid drive close 20000 >/dev/null 2>&1 || drive kill "$pid" >/dev/null 2>&1 || true
+    done
+    e2e_cleanup
+    return $status
+}
+trap end_copies EXIT
+
 quillmere_pids() {
     drive_ok procs "$1" | cut -f1 | sort
 }
 
-# Starts a copy from the folder and prints its process id.
+# Starts a copy from the folder; its process id goes into copies_started. (Not through a
+# command substitution: the copy's starter would hold its pipe open.)
 launch_copy() { # <program folder>
-    local before after pid
-    local image
+    local before after pid image
     image=$(win_path "$1/$(basename "$E2E_APP")")
     before=$(quillmere_pids "$image")
     (cd "$1" && setsid "$WINE" explorer "/desktop=$QUILL_DESKTOP,1280x1024" \
-        "$(basename "$E2E_APP")" </dev/null >/dev/null 2>&1 &)
+        "$(basename "$E2E_APP")" </dev/null >/dev/null 2>&1 &) </dev/null >/dev/null 2>&1
     for _ in $(seq 1 150); do
         after=$(quillmere_pids "$image")
         pid=$(comm -13 <(printf '%s\n' "$before") <(printf '%s\n' "$after") | head -n 1)
         if [[ -n $pid ]] && QUILL_PROCESS=$pid drive wait-window 200 >/dev/null 2>&1; then
-            echo "$pid"
+            copies_started+=("$pid")
             return 0
         fi
         sleep 0.2
@@ -244,8 +256,14 @@ launch_copy() { # <program folder>
     fail "the copy from $1 did not show its window"
 }
 
+# The temporary folder of the prefix's user (where Wine 8 puts it, or where Windows does).
 temp_folder_unix() {
-    printf '%s/drive_c/users/%s/AppData/Local/Temp' "$WINEPREFIX" "$E2E_USER"
+    local folder
+    for folder in "$WINEPREFIX/drive_c/users/$E2E_USER/Temp" \
+        "$WINEPREFIX/drive_c/users/$E2E_USER/AppData/Local/Temp"; do
+        [[ -d $folder ]] && printf '%s' "$folder" && return 0
+    done
+    fail "no temporary folder in the prefix"
 }
 
 run_copies() { # <same|two-folders>
@@ -259,8 +277,10 @@ run_copies() { # <same|two-folders>
     fi
     local a b
     drive_ok reg clear
-    a=$(launch_copy "$E2E_APP_DIR")
-    b=$(launch_copy "$second_dir")
+    launch_copy "$E2E_APP_DIR"
+    a=${copies_started[-1]}
+    launch_copy "$second_dir"
+    b=${copies_started[-1]}
     local out_b="$E2E_WORK/Out B"
     mkdir -p "$out_b"
     QUILL_PROCESS=$a drive_ok add-files "$(win_path "$src")" long.avi -- \
