@@ -806,8 +806,7 @@ void PidCommand(const Args&) {
 // kill <pid>: ends the process from outside, as a task manager does, and waits for it.
 void KillCommand(const Args& args) {
     const DWORD processId = NumberArg(args, 0, 0);
-    const win::UniqueHandle process(
-        OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId));
+    const win::UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId));
     if (!process || !TerminateProcess(process.get(), 9)) {
         FailWithLastError(L"cannot end process " + std::to_wstring(processId));
     }
