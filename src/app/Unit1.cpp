@@ -109,6 +109,13 @@ TForm1::TForm1() : TForm(MainFormStyle()) {
 }
 
 LRESULT TForm1::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_QUERYENDSESSION) {
+        return WMQueryEndSession() ? TRUE : FALSE;
+    }
+    if (message == WM_ENDSESSION) {
+        WMEndSession(wParam != FALSE);
+        return 0;
+    }
     if (message == WM_DROPFILES) {
         const auto drop = reinterpret_cast<HDROP>(wParam);
         RunHandler([&] { AddDroppedFiles(drop); });
@@ -119,12 +126,24 @@ LRESULT TForm1::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TForm1::WMSysCommand(UINT message, WPARAM wParam, LPARAM lParam) {
+    // A disabled window (a modal window shows over it) takes no system command: a close
+    // refused so is no close, and is not recorded.
+    if (!IsWindowEnabled(Handle())) {
+        return;
+    }
     // The whole command value is compared: the close box, Alt+F4 and the system menu's
     // Close item all send exactly SC_CLOSE.
     if (wParam == SC_CLOSE) {
         ClosingRequested = TRUE;
+        EndEncoder();
     }
     TForm::WMSysCommand(message, wParam, lParam);
+}
+
+void TForm1::CloseRequested() {
+    // The application ends: its encoder goes with it, at once.
+    EndEncoder();
+    TForm::CloseRequested();
 }
 
 void TForm1::Label1Click(ui::TControl& /*sender*/) {

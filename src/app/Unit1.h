@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <optional>
 #include <string>
 
 namespace quill::app {
@@ -21,6 +22,9 @@ extern BOOL StopRequested;
 extern std::wstring ErrorText;
 // The duration of the clip now being converted, as read from the encoder log.
 extern std::wstring DurationText;
+// How the last RunEncoder ended: the encoder's exit code when it ended by itself, or
+// nothing when no encoder started or this program ended it (Stop, a close, an error).
+extern std::optional<DWORD> EncoderExitCode;
 
 // Our key below HKEY_CURRENT_USER.
 inline constexpr wchar_t RegKeyPath[] = L"\\Software\\Orbelund\\Quillmere\\";
@@ -73,6 +77,7 @@ public:
 
 protected:
     void WMSysCommand(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void CloseRequested() override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
@@ -85,6 +90,10 @@ private:
 
     // Queues the video files dropped onto the list by the same rules as Add.
     void AddDroppedFiles(HDROP drop);
+
+    // The end of the session: asked first (refused while a batch runs), then told.
+    bool WMQueryEndSession();
+    void WMEndSession(bool ending);
 };
 
 extern TForm1* Form1;
@@ -96,8 +105,17 @@ std::wstring EncoderFolder();
 // "ffmpeg.exe" in the encoder folder: the program each row runs, and the image path by
 // which its processes are found and ended.
 std::wstring EncoderImagePath();
-// The encoder log: "conversion_output1.txt" in the temporary folder.
+// This copy's encoder log in the temporary folder: "conversion_output1.txt", or when a
+// running copy holds that one, the next number no running copy holds ("...2.txt", ...).
+// The number is claimed on first use for the copy's lifetime.
 std::wstring LogFilePath();
+// Ends the encoder of the current run at once, through this copy's job: the front-end, the
+// real FFmpeg and whatever else the run started. Nothing else is touched; nothing happens
+// between runs.
+void EndEncoder();
+// Deletes the partial output of the row being converted, if any (a close or the end of the
+// session ended it). Safe to call when no row runs.
+void DeletePartialOutput();
 // The preset's argument text with the two paths put in as they are.
 std::wstring BuildEncoderArguments(int presetIndex, const std::wstring& sourcePath,
                                    const std::wstring& destPath);
@@ -106,19 +124,21 @@ std::wstring BuildEncoderArguments(int presetIndex, const std::wstring& sourcePa
 // "Converted-", the source's name without folder and extension, then ".mp4".
 std::wstring OutputFilePath(const std::wstring& outputFolder, const std::wstring& sourcePath);
 
-// Runs the encoder hidden, in its own folder, with the argument text exactly as given and
-// everything it prints going into the log (created or emptied first), and supervises it
-// until it has ended or the application ends: reads the duration into the progress bar's
-// maximum, moves its position once a second, and asks the encoder to end while Stop, a
-// close or an error is pending. Starts nothing while ErrorText is set; sets "Cannot start
-// FFMPEG" when the log cannot be made or the program cannot be started. An error leaving it
-// ends the encoder first.
+// Runs the encoder without a console, in its own folder and in a job of this copy, with the
+// argument text exactly as given and everything it prints going into the log (created or
+// emptied first), and supervises it until the job holds no process any more or the
+// application ends: reads the duration into the progress bar's maximum, moves its position
+// about once a second, and ends the job when Stop, a close or an error is pending. Its waits
+// end as soon as the run is over. Starts nothing while ErrorText is set; sets "Cannot start
+// FFMPEG" when the log cannot be made or the program cannot be started. However it is left,
+// an error included, nothing of the run is left running. Sets EncoderExitCode.
 void RunEncoder(const std::wstring& programPath, const std::wstring& argumentText);
 // Waits up to 30 s for the log, then for the duration or a catalogued error (a wait that
 // also ends when the encoder has ended or Stop, a close or the ending application is
 // pending), and judges what the log then holds.
 void WatchEncoderStart(HANDLE process);
-// One progress poll: a 1 s wait, then the newest progress time into the bar's position.
+// One progress poll: a wait of 1 s (less when the encoder's run is over), then the newest
+// progress time into the bar's position.
 void UpdateProgress();
 
 // What the settings ask for when a batch has ended: the switch-off request first, then

@@ -6,6 +6,12 @@
 // %NAME% even inside quotes (and Wine's re-expands the values it put in), so a file or folder
 // name could change the command it runs.
 //
+// Each run's processes lie in a job object of this copy that kills them when its handle is
+// closed: the front-end, the real FFmpeg behind it and whatever they start never outlive the
+// run, nor this program however it ends. Stop, a close, an error and the ending application
+// end the run through that job, at once, from their own handlers; a row is judged only once
+// the job holds no process any more. Each copy writes a log of its own.
+//
 // Everything runs on the GUI thread. The window stays usable only because every wait here
 // dispatches the thread's messages, so Stop, the close command and the other handlers run
 // nested inside a batch: after every wait the run state, the controls and the list are
@@ -24,11 +30,15 @@
 
 #include <mmsystem.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace quill::app {
+
+std::optional<DWORD> EncoderExitCode;
 
 namespace {
 
@@ -36,21 +46,41 @@ namespace {
 constexpr std::int32_t kLogStartLimitMs = 30000;
 constexpr int kLogPollMs = 500;
 constexpr int kPollMs = 1000;
-// After an error or an ending application has asked the encoder to end, this long is
-// given to it to be gone.
+// Once its job has been told to end, a run gets this long to be gone before the job's
+// handle is closed on it (which ends whatever is left all the same).
 constexpr DWORD kEncoderEndingMs = 5000;
-// While Stop or a close is pending the supervision asks the encoder to end on every pass;
-// between passes it waits this long at most, less when the encoder ends or a message comes.
+// While an ended run winds down, the supervision looks again after this long at most,
+// sooner when the encoder ends or a message comes.
 constexpr DWORD kEndingPassMs = 50;
+// When the front-end has ended but its job still holds a process (the real encoder is
+// being torn down), the job is looked at again after this long.
+constexpr DWORD kJobDrainPollMs = 5;
+// Logs of copies running at the same time: conversion_output1.txt to this number.
+constexpr int kLogNumbers = 99;
 // An output of at most this many bytes has failed.
 constexpr std::int64_t kFailedOutputLimit = 5000;
 
 constexpr wchar_t kCompletionSound[] = L"sound\\music-box-big-daddy.wav";
 constexpr UINT kShutDownFlags = EWX_POWEROFF | EWX_FORCE;                        // 12
 constexpr UINT kWarningBoxType = MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST; // 0x50030
+constexpr wchar_t kShutdownBlockReason[] = L"Quillmere is converting video files.";
 
 // Set while btnConvertClick runs; a second batch never starts inside the first.
 bool batchRunning = false;
+
+// One run of the encoder: the job every process of the run lies in, and the front-end we
+// started into it.
+struct EncoderRun {
+    win::UniqueHandle job;
+    win::UniqueHandle process;
+    bool endedByUs = false;
+};
+
+// The run now supervised, for the handlers that end it; nullptr between runs.
+EncoderRun* currentRun = nullptr;
+
+// The output of the row now being converted; empty between rows.
+std::wstring rowOutput;
 
 using win::ProgramFolder;
 
@@ -59,42 +89,154 @@ Text ReadLog() {
     return win::WidenAnsi(win::ReadFileToString(LogFilePath()));
 }
 
-bool StillActive(HANDLE process) {
-    DWORD exitCode = 0;
-    return GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE;
-}
-
 // A pending Stop or close, or an ending application: the current run is to end.
 bool EndPending() {
     return ClosingRequested || StopRequested || ui::Application().Terminated();
 }
 
-// Ends the encoder when an error leaves a run, so that it is not left behind. The error
-// itself goes on to the error report.
-class RunGuard {
-public:
-    explicit RunGuard(HANDLE encoder) : encoder_(encoder) {}
-    ~RunGuard() {
-        if (!armed_) {
+// A job whose processes all end when its last handle is closed. The encoder's own job (the
+// front-end puts the real FFmpeg in one) nests inside it.
+win::UniqueHandle CreateEncoderJob() {
+    win::UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+    if (!job) {
+        return job;
+    }
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
+                                 sizeof(limits))) {
+        job.reset();
+    }
+    return job;
+}
+
+bool Signalled(HANDLE process) {
+    return WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+}
+
+// True once the front-end has ended and its job holds no process any more: the real
+// encoder behind it, too, has ended and let go of its files.
+bool RunOver(const EncoderRun& run) {
+    if (!Signalled(run.process.get())) {
+        return false;
+    }
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+    if (!QueryInformationJobObject(run.job.get(), JobObjectBasicAccountingInformation, &accounting,
+                                   sizeof(accounting), nullptr)) {
+        return true; // nothing more can be known than that the front-end has ended
+    }
+    return accounting.ActiveProcesses == 0;
+}
+
+// True once the run of the process is over: for the current run, once its job holds no
+// process any more; for any other process, once it has ended.
+bool EncoderEnded(HANDLE process) {
+    if (currentRun != nullptr && currentRun->process.get() == process) {
+        return RunOver(*currentRun);
+    }
+    return Signalled(process);
+}
+
+// Waits up to the time given, dispatching the thread's messages, for the run of the process
+// to be over; returns sooner when it is, or when the application is ending. The process of a
+// run that is not the current one (or of none) is waited for alone.
+void WaitOnEncoder(HANDLE process, DWORD milliseconds) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    ui::TApplication& application = ui::Application();
+    for (;;) {
+        application.ProcessMessages();
+        if (application.Terminated()) {
             return;
         }
-        try {
-            win::KillProcessesByPath(EncoderImagePath());
-        } catch (...) {
-            // Ended below through our own handle, whatever happened here.
+        if (EncoderEnded(process)) {
+            return;
         }
-        if (WaitForSingleObject(encoder_, kEncoderEndingMs) == WAIT_TIMEOUT) {
-            TerminateProcess(encoder_, 1);
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) {
+            return;
         }
+        auto slice = static_cast<DWORD>(
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
+        DWORD count = 1;
+        if (Signalled(process)) {
+            // The front-end has gone; what it started is going.
+            count = 0;
+            slice = std::min(slice, kJobDrainPollMs);
+        }
+        MsgWaitForMultipleObjectsEx(count, &process, slice, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
-    RunGuard(const RunGuard&) = delete;
-    RunGuard& operator=(const RunGuard&) = delete;
-    void Release() { armed_ = false; }
+}
+
+// Registers a run as the current one while it is supervised. However the supervision is left
+// (an error included) a run that is not over yet is ended and given a moment to go; the job's
+// handle, closed after this, ends whatever might still be left.
+class CurrentRun {
+public:
+    explicit CurrentRun(EncoderRun& run) : run_(run) { currentRun = &run_; }
+    ~CurrentRun() {
+        if (!RunOver(run_)) {
+            EndEncoder();
+            const DWORD start = GetTickCount();
+            while (!RunOver(run_) && GetTickCount() - start < kEncoderEndingMs) {
+                WaitForSingleObject(run_.process.get(), kJobDrainPollMs);
+            }
+        }
+        currentRun = nullptr;
+    }
+    CurrentRun(const CurrentRun&) = delete;
+    CurrentRun& operator=(const CurrentRun&) = delete;
 
 private:
-    HANDLE encoder_;
-    bool armed_ = true;
+    EncoderRun& run_;
 };
+
+// The claim of this copy on one numbered log in a temporary folder: a named mutex per log
+// path, held for the copy's lifetime (the system lets it go when the copy ends, in whatever
+// way). Creating it is the test and the claim at once, so two copies starting together
+// cannot both take the same number.
+struct LogClaim {
+    std::wstring folder;
+    std::wstring path;
+    win::UniqueHandle mutex;
+};
+
+// The name of the mutex that claims a log path: the path, ASCII letters folded, hashed.
+std::wstring LogClaimName(const std::wstring& path) {
+    std::uint64_t hash = 14695981039346656037ull; // FNV-1a
+    for (wchar_t c : path) {
+        if (c >= L'a' && c <= L'z') {
+            c = static_cast<wchar_t>(c - L'a' + L'A');
+        }
+        hash = (hash ^ static_cast<std::uint64_t>(c)) * 1099511628211ull;
+    }
+    wchar_t digits[17] = {};
+    for (int i = 15; i >= 0; --i) {
+        digits[i] = L"0123456789ABCDEF"[hash & 0xF];
+        hash >>= 4;
+    }
+    return std::wstring(L"Local\\Quillmere.EncoderLog.") + digits;
+}
+
+// The first log of the folder that no running copy has claimed, claimed for this one.
+LogClaim ClaimLog(const std::wstring& folder) {
+    LogClaim claim;
+    claim.folder = folder;
+    for (int number = 1; number <= kLogNumbers; ++number) {
+        const std::wstring path =
+            number == 1 ? win::ToWide(LogFilePathIn(win::ToText(folder)))
+                        : folder + L"conversion_output" + std::to_wstring(number) + L".txt";
+        win::UniqueHandle mutex(CreateMutexW(nullptr, FALSE, LogClaimName(path).c_str()));
+        if (mutex && GetLastError() != ERROR_ALREADY_EXISTS) {
+            claim.path = path;
+            claim.mutex = std::move(mutex);
+            return claim;
+        }
+    }
+    // Every number is taken, or no mutex can be made: the first log, unclaimed.
+    claim.path = win::ToWide(LogFilePathIn(win::ToText(folder)));
+    return claim;
+}
 
 // Owns an attribute list for CreateProcessW.
 class AttributeList {
@@ -133,10 +275,14 @@ win::UniqueFileHandle OpenInheritable(const std::wstring& path, DWORD access, DW
                                              creation, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-// Starts the encoder hidden, in its own folder, writing everything it prints into the log
-// and reading nothing. It inherits these two handles and no other.
+// Starts the encoder in its own folder, with no console (it writes to the log, not to a
+// window), writing everything it prints into the log and reading nothing. It inherits these
+// two handles and no other, and it runs inside the job from its first instruction: created
+// suspended, put into the job, then let go. A program put into a job of its own by whoever
+// started us (before Windows 8 a process belongs to one job only) has its encoder started as
+// a breakaway from that job.
 bool StartEncoder(const std::wstring& programPath, const std::wstring& argumentText, HANDLE log,
-                  HANDLE input, PROCESS_INFORMATION& started) {
+                  HANDLE input, HANDLE job, PROCESS_INFORMATION& started) {
     AttributeList attributes(1);
     HANDLE inherited[] = {log, input};
     if (!attributes.Valid() ||
@@ -146,19 +292,41 @@ bool StartEncoder(const std::wstring& programPath, const std::wstring& argumentT
     }
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof(startup);
-    startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
-    startup.StartupInfo.wShowWindow = SW_HIDE; // its console window stays hidden
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
     startup.StartupInfo.hStdInput = input;
     startup.StartupInfo.hStdOutput = log;
     startup.StartupInfo.hStdError = log;
     startup.lpAttributeList = attributes.Get();
-    std::wstring commandLine =
-        win::ToWide(BuildProcessCommandLine(win::ToText(programPath), win::ToText(argumentText)));
     const std::wstring folder = EncoderFolder();
-    return CreateProcessW(programPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                          CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS |
-                              EXTENDED_STARTUPINFO_PRESENT,
-                          nullptr, folder.c_str(), &startup.StartupInfo, &started) != FALSE;
+    for (const DWORD breakaway : {DWORD{0}, DWORD{CREATE_BREAKAWAY_FROM_JOB}}) {
+        std::wstring commandLine = win::ToWide(
+            BuildProcessCommandLine(win::ToText(programPath), win::ToText(argumentText)));
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessW(programPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                            CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP |
+                                NORMAL_PRIORITY_CLASS | EXTENDED_STARTUPINFO_PRESENT | breakaway,
+                            nullptr, folder.c_str(), &startup.StartupInfo, &info)) {
+            return false;
+        }
+        win::UniqueHandle process(info.hProcess);
+        win::UniqueHandle thread(info.hThread);
+        if (!AssignProcessToJobObject(job, process.get())) {
+            // Never ran a single instruction: it goes again at once.
+            TerminateProcess(process.get(), 1);
+            WaitForSingleObject(process.get(), kEncoderEndingMs);
+            continue;
+        }
+        if (ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+            TerminateJobObject(job, 1);
+            WaitForSingleObject(process.get(), kEncoderEndingMs);
+            return false;
+        }
+        started = info;
+        process.release();
+        thread.release();
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -174,7 +342,29 @@ std::wstring EncoderImagePath() {
 }
 
 std::wstring LogFilePath() {
-    return win::ToWide(LogFilePathIn(win::ToText(win::GetTempDirectory())));
+    // Claimed on first use, and anew when the temporary folder has changed meanwhile.
+    static LogClaim claim;
+    const std::wstring folder = win::GetTempDirectory();
+    if (claim.path.empty() || claim.folder != folder) {
+        claim = ClaimLog(folder);
+    }
+    return claim.path;
+}
+
+void EndEncoder() {
+    if (currentRun == nullptr) {
+        return;
+    }
+    currentRun->endedByUs = true;
+    if (!TerminateJobObject(currentRun->job.get(), 1)) {
+        TerminateProcess(currentRun->process.get(), 1);
+    }
+}
+
+void DeletePartialOutput() {
+    if (!rowOutput.empty()) {
+        win::ForceDeleteFile(rowOutput);
+    }
 }
 
 std::wstring BuildEncoderArguments(int presetIndex, const std::wstring& sourcePath,
@@ -186,9 +376,12 @@ std::wstring BuildEncoderArguments(int presetIndex, const std::wstring& sourcePa
 // ---- One encoder run ------------------------------------------------------------
 
 void RunEncoder(const std::wstring& programPath, const std::wstring& argumentText) {
+    EncoderExitCode.reset();
     if (!ErrorText.empty()) {
         return;
     }
+    EncoderRun run;
+    run.job = CreateEncoderJob();
     PROCESS_INFORMATION started{};
     bool logCreated = false;
     bool running = false;
@@ -197,8 +390,9 @@ void RunEncoder(const std::wstring& programPath, const std::wstring& argumentTex
             OpenInheritable(LogFilePath(), GENERIC_WRITE, CREATE_ALWAYS);
         const win::UniqueFileHandle input = OpenInheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
         logCreated = static_cast<bool>(log);
-        running = log && input &&
-                  StartEncoder(programPath, argumentText, log.get(), input.get(), started);
+        running =
+            run.job && log && input &&
+            StartEncoder(programPath, argumentText, log.get(), input.get(), run.job.get(), started);
     }
     if (!running) {
         // Without its log the encoder cannot be followed; without the program there is
@@ -209,35 +403,31 @@ void RunEncoder(const std::wstring& programPath, const std::wstring& argumentTex
         ErrorText = L"Cannot start FFMPEG";
         return;
     }
-    const win::UniqueHandle process(started.hProcess);
+    run.process.reset(started.hProcess);
     const win::UniqueHandle thread(started.hThread);
-    RunGuard guard(process.get());
+    const CurrentRun current(run);
 
-    WatchEncoderStart(process.get());
+    WatchEncoderStart(run.process.get());
 
-    const std::wstring imagePath = EncoderImagePath();
     ui::TApplication& application = ui::Application();
-    bool active = true;
-    do {
-        if (ClosingRequested || StopRequested || !ErrorText.empty()) {
-            win::KillProcessesByPath(imagePath);
+    for (;;) {
+        // Stop and a close have ended the run from their handlers already.
+        if (!run.endedByUs && (EndPending() || !ErrorText.empty())) {
+            EndEncoder();
         }
-        application.ProcessMessages();
-        active = StillActive(process.get());
-        if (active && (ClosingRequested || StopRequested)) {
-            // UpdateProgress does not pause now: without this the passes would spin.
-            const HANDLE handles[] = {process.get()};
-            MsgWaitForMultipleObjects(1, handles, FALSE, kEndingPassMs, QS_ALLINPUT);
+        if (RunOver(run) || application.Terminated()) {
+            break;
         }
-        UpdateProgress();
-    } while (active && !application.Terminated());
-
-    if (active && application.Terminated()) {
-        // The application is ending: the encoder must not outlive it.
-        win::KillProcessesByPath(imagePath);
-        WaitForSingleObject(process.get(), kEncoderEndingMs);
+        if (run.endedByUs) {
+            WaitOnEncoder(run.process.get(), kEndingPassMs);
+        } else {
+            UpdateProgress();
+        }
     }
-    guard.Release();
+    DWORD exitCode = 0;
+    if (!run.endedByUs && RunOver(run) && GetExitCodeProcess(run.process.get(), &exitCode)) {
+        EncoderExitCode = exitCode;
+    }
 }
 
 void WatchEncoderStart(HANDLE process) {
@@ -245,7 +435,7 @@ void WatchEncoderStart(HANDLE process) {
     const DWORD start = GetTickCount();
     while (!win::FileExists(logPath)) {
         const auto elapsed = static_cast<std::int32_t>(GetTickCount() - start);
-        win::Delay(kLogPollMs);
+        WaitOnEncoder(process, kLogPollMs);
         if (elapsed >= kLogStartLimitMs) {
             ErrorText = L"Cannot start FFMPEG";
             break;
@@ -262,9 +452,9 @@ void WatchEncoderStart(HANDLE process) {
     // Wait for the duration or a catalogued error, or until the run cannot bring either:
     // the encoder has ended, or Stop, a close or the ending application is pending.
     for (;;) {
-        win::Delay(kPollMs);
+        WaitOnEncoder(process, kPollMs);
         // Taken before the read, so that a read after the end sees the whole log.
-        const bool ended = !StillActive(process);
+        const bool ended = EncoderEnded(process);
         const Text log = ReadLog();
         if (log.find(u"Duration:") != Text::npos || !FindKnownError(log).empty()) {
             break;
@@ -276,16 +466,15 @@ void WatchEncoderStart(HANDLE process) {
 
     const Text log = ReadLog();
     DurationText = win::ToWide(CutAtFirstDot(TextBetween(log, u"Duration: ", u", ")));
-    const std::wstring imagePath = EncoderImagePath();
     if (DurationText == L"N/A") {
         ErrorText = L"DURATION_UNKNOWN";
-        win::KillProcessesByPath(imagePath);
+        EndEncoder();
     } else if (const Text known = FindKnownError(log); !known.empty()) {
         ErrorText = win::ToWide(known);
-        win::KillProcessesByPath(imagePath);
+        EndEncoder();
     } else if (DurationText.empty()) {
         ErrorText = L"DURATION_EMPTY";
-        win::KillProcessesByPath(imagePath);
+        EndEncoder();
     } else if (const std::optional<std::int32_t> seconds =
                    TimeToSeconds(win::ToText(DurationText))) {
         Form1->ProgressBar1->SetMax(*seconds);
@@ -296,7 +485,12 @@ void UpdateProgress() {
     if (ClosingRequested || StopRequested) {
         return;
     }
-    win::Delay(kPollMs);
+    // A second, or less when the encoder ends: the row is then judged at once.
+    if (currentRun != nullptr) {
+        WaitOnEncoder(currentRun->process.get(), kPollMs);
+    } else {
+        win::Delay(kPollMs);
+    }
     // A record cut short by a read in the middle of a write gives no value, and the bar
     // keeps its place.
     if (const std::optional<std::int32_t> seconds = ProgressSeconds(ReadLog())) {
@@ -353,7 +547,9 @@ void TForm1::ConvertRow(int row) {
         ErrorText = L"Cannot find the file";
     }
     const std::wstring output = OutputFilePath(edOutputDir->Text(), source);
+    rowOutput = output;
     RunEncoder(EncoderImagePath(), BuildEncoderArguments(ComboBox1->ItemIndex(), source, output));
+    rowOutput.clear();
 
     // The run dispatched messages: everything below is read afresh.
     if (win::GetFileSize64(output) <= kFailedOutputLimit) {
@@ -396,8 +592,11 @@ void TForm1::btnConvertClick(ui::TControl& /*sender*/) {
         explicit BatchState(TForm1& f) : form(f) {
             batchRunning = true;
             form.SetBatchButtons(true);
+            // Logging off or shutting down asks first, and is told why not now.
+            ShutdownBlockReasonCreate(form.Handle(), kShutdownBlockReason);
         }
         ~BatchState() {
+            ShutdownBlockReasonDestroy(form.Handle());
             form.SetBatchButtons(false);
             batchRunning = false;
         }
@@ -419,10 +618,30 @@ void TForm1::btnConvertClick(ui::TControl& /*sender*/) {
 
 void TForm1::btnStopClick(ui::TControl& /*sender*/) {
     StopRequested = TRUE;
+    // At once, whatever window shows by the time the supervision looks again.
+    EndEncoder();
     // Add comes back at once; Convert only once the stopped row has ended and the batch
     // is over, so that no second batch starts inside this one.
     btnAddFiles->SetEnabled(true);
     btnStop->SetEnabled(false);
+}
+
+bool TForm1::WMQueryEndSession() {
+    // Refused while a batch runs: the user is shown why and may end it first.
+    return !batchRunning;
+}
+
+void TForm1::WMEndSession(bool ending) {
+    if (!ending || currentRun == nullptr) {
+        return;
+    }
+    // The session ends even so: the encoder goes first, then its unfinished output.
+    EndEncoder();
+    const DWORD start = GetTickCount();
+    while (!RunOver(*currentRun) && GetTickCount() - start < kEncoderEndingMs) {
+        WaitForSingleObject(currentRun->process.get(), kJobDrainPollMs);
+    }
+    DeletePartialOutput();
 }
 
 } // namespace quill::app

@@ -51,8 +51,11 @@ void TApplication::ProcessMessages() {
     MSG msg{};
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
+            // Noted, then posted again: a loop further out (a system dialog's own loop, or
+            // Run) must see it as well and end. Peeking on would only take it once more.
             terminated_ = true;
-            continue;
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
         }
         DispatchOne(msg);
     }

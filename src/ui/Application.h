@@ -31,7 +31,8 @@ public:
     void Run();
 
     // Dispatches every message waiting in the thread's queue and returns when it is
-    // empty. A quit message taken here sets the terminate flag.
+    // empty. A quit message taken here sets the terminate flag and is posted again, so
+    // that every message loop further out ends too; the call then returns at once.
     void ProcessMessages();
 
     // Set once a quit message has been taken or the main form has been closed.

@@ -22,16 +22,54 @@ SIZE WindowSizeFor(int clientWidth, int clientHeight, DWORD style, DWORD exStyle
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
 
-// The windows a modal form disables while it shows.
+// The windows a modal form disables while it shows: the other enabled, visible forms of
+// this thread. The system's windows (a shell dialog, a message box) keep their state: each
+// runs a loop of its own and must stay answerable, and the windows such a dialog owns or
+// disabled are its to give back.
 struct ModalDisabled {
     std::vector<HWND> windows;
     HWND self;
 };
 
-BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM param) {
+BOOL CALLBACK CollectEnabledForm(HWND window, LPARAM param) {
     auto* state = reinterpret_cast<ModalDisabled*>(param);
-    if (window != state->self && IsWindowVisible(window) && IsWindowEnabled(window)) {
+    if (window != state->self && TForm::FromHandle(window) != nullptr && IsWindowVisible(window) &&
+        IsWindowEnabled(window)) {
         state->windows.push_back(window);
+    }
+    return TRUE;
+}
+
+// Gives the disabled windows back on every way out of the modal loop.
+class ReEnableOnExit {
+public:
+    explicit ReEnableOnExit(const std::vector<HWND>& windows) : windows_(windows) {}
+    ~ReEnableOnExit() {
+        for (HWND window : windows_) {
+            if (IsWindow(window)) {
+                EnableWindow(window, TRUE);
+            }
+        }
+    }
+    ReEnableOnExit(const ReEnableOnExit&) = delete;
+    ReEnableOnExit& operator=(const ReEnableOnExit&) = delete;
+
+private:
+    const std::vector<HWND>& windows_;
+};
+
+// The visible, enabled window that the owner's own dialog shows, if any.
+struct OwnedPopup {
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK FindOwnedPopup(HWND window, LPARAM param) {
+    auto* state = reinterpret_cast<OwnedPopup*>(param);
+    if (GetWindow(window, GW_OWNER) == state->owner && IsWindowVisible(window) &&
+        IsWindowEnabled(window)) {
+        state->found = window;
+        return FALSE;
     }
     return TRUE;
 }
@@ -202,26 +240,37 @@ bool TForm::Visible() const {
 }
 
 void TForm::ShowModal() {
-    // Disable every other enabled top-level window of this thread while the form shows.
+    if (Application().Terminated()) {
+        return;
+    }
+    // A dialog this form owns (the folder browser, say) holds it disabled: shown now, it
+    // could take no input while it disabled every other window. The dialog is brought
+    // forward instead, and the form is not shown.
+    if (!IsWindowEnabled(handle_)) {
+        OwnedPopup popup{handle_, nullptr};
+        EnumThreadWindows(GetCurrentThreadId(), &FindOwnedPopup, reinterpret_cast<LPARAM>(&popup));
+        if (popup.found != nullptr) {
+            SetActiveWindow(popup.found);
+        }
+        return;
+    }
     ModalDisabled disabled{{}, handle_};
-    EnumThreadWindows(GetCurrentThreadId(), &CollectEnabledWindow,
+    EnumThreadWindows(GetCurrentThreadId(), &CollectEnabledForm,
                       reinterpret_cast<LPARAM>(&disabled));
     const HWND previouslyActive = GetActiveWindow();
-    for (HWND window : disabled.windows) {
-        EnableWindow(window, FALSE);
-    }
-    Show();
-    SetActiveWindow(handle_);
-    TApplication& app = Application();
-    while (Visible() && !app.Terminated()) {
-        app.ProcessMessages();
-        if (Visible() && !app.Terminated()) {
-            WaitMessage();
+    {
+        const ReEnableOnExit reEnable(disabled.windows);
+        for (HWND window : disabled.windows) {
+            EnableWindow(window, FALSE);
         }
-    }
-    for (HWND window : disabled.windows) {
-        if (IsWindow(window)) {
-            EnableWindow(window, TRUE);
+        Show();
+        SetActiveWindow(handle_);
+        TApplication& app = Application();
+        while (Visible() && !app.Terminated()) {
+            app.ProcessMessages();
+            if (Visible() && !app.Terminated()) {
+                WaitMessage();
+            }
         }
     }
     Hide();

@@ -48,8 +48,10 @@ public:
     void Hide();
     bool Visible() const;
 
-    // Shows the form modally: every other window of the thread is disabled until the
-    // form is hidden again or the application ends.
+    // Shows the form modally: the thread's other forms are disabled until the form is
+    // hidden again or the application ends, and enabled again however the loop ends. The
+    // system's dialogs and message boxes keep their state. A form held disabled by a
+    // dialog it owns is not shown: that dialog is brought forward instead.
     void ShowModal();
 
     const std::vector<std::unique_ptr<TControl>>& Controls() const { return controls_; }

@@ -96,6 +96,19 @@ std::vector<HWND> TopLevelWindows(DWORD processId) {
 }
 
 HWND FindMainWindow() {
+    // With QUILL_PROCESS set, only the main window of that process counts: several copies
+    // may run at once.
+    wchar_t wanted[16] = {};
+    if (GetEnvironmentVariableW(L"QUILL_PROCESS", wanted, 16) > 0) {
+        const DWORD processId = wcstoul(wanted, nullptr, 10);
+        for (const HWND window : TopLevelWindows(processId)) {
+            if (WindowClass(window) == kMainClass && WindowText(window) == kMainCaption &&
+                IsWindowVisible(window)) {
+                return window;
+            }
+        }
+        return nullptr;
+    }
     const HWND window = FindWindowW(kMainClass, kMainCaption);
     return window != nullptr && IsWindowVisible(window) ? window : nullptr;
 }

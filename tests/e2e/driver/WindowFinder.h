@@ -22,7 +22,8 @@ std::vector<HWND> Descendants(HWND parent);
 // The top-level windows of a process (all of them when processId is 0).
 std::vector<HWND> TopLevelWindows(DWORD processId);
 
-// The visible main window of Quillmere, or nullptr.
+// The visible main window of Quillmere (of the process QUILL_PROCESS names, when it is
+// set), or nullptr.
 HWND FindMainWindow();
 // Waits for it; fails when it does not come in time.
 HWND WaitForMainWindow(DWORD milliseconds);

@@ -770,6 +770,51 @@ struct Command {
     bool waitsForStart = false; // may follow the program's start at once
 };
 
+// ---- Commands: windows left open and processes ended from outside --------------------
+
+// browser-open: "...", and the folder browser is left open.
+void BrowserOpenCommand(const Args&) {
+    OpenFolderBrowser();
+}
+
+// add-open: Add, and the open-file dialog is left open.
+void AddOpenCommand(const Args&) {
+    OpenFileDialog();
+}
+
+// dialog-cancel <browser|open-file>: cancels that dialog, which is open, and waits for it
+// to close.
+void DialogCancelCommand(const Args& args) {
+    const std::wstring& which = RequiredArg(args, 0, L"browser or open-file");
+    const DialogKind kind = which == L"browser" ? DialogKind::FolderBrowser : DialogKind::OpenFile;
+    const DWORD processId = WindowProcess(MainWindow());
+    const HWND dialog = FindDialog(processId, kind);
+    if (dialog == nullptr) {
+        Fail(L"no " + which + L" dialog is open");
+    }
+    PressDialogButton(dialog, IDCANCEL);
+    if (!WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, kDialogWait)) {
+        Fail(L"the " + which + L" dialog did not close");
+    }
+}
+
+// pid: the process of Quillmere's main window.
+void PidCommand(const Args&) {
+    PrintLine(std::to_wstring(WindowProcess(MainWindow())));
+}
+
+// kill <pid>: ends the process from outside, as a task manager does, and waits for it.
+void KillCommand(const Args& args) {
+    const DWORD processId = NumberArg(args, 0, 0);
+    const win::UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId));
+    if (!process || !TerminateProcess(process.get(), 9)) {
+        FailWithLastError(L"cannot end process " + std::to_wstring(processId));
+    }
+    if (WaitForSingleObject(process.get(), 10000) != WAIT_OBJECT_0) {
+        Fail(L"process " + std::to_wstring(processId) + L" did not end");
+    }
+}
+
 void HelpCommand(const Args&);
 
 const Command kCommands[] = {
@@ -802,6 +847,11 @@ const Command kCommands[] = {
     {L"memory", L"  Quillmere's working set", MemoryCommand},
     {L"reg", L"get <value> | key | clear  Quillmere's registry key", RegCommand},
     {L"launch", L"<exe> [ms]  start it; time to its window shown and painted", LaunchCommand, true},
+    {L"browser-open", L"  \"...\", and the folder browser is left open", BrowserOpenCommand},
+    {L"add-open", L"  Add, and the open-file dialog is left open", AddOpenCommand},
+    {L"dialog-cancel", L"<browser|open-file>  cancel that open dialog", DialogCancelCommand},
+    {L"pid", L"  the process of Quillmere's main window", PidCommand},
+    {L"kill", L"<pid>  end that process from outside", KillCommand},
     {L"help", L"  this list", HelpCommand},
 };
 
