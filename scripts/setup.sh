@@ -9,6 +9,7 @@ packages=(
     cmake ninja-build clang libclang-rt-14-dev libgtest-dev googletest libbenchmark-dev
     g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
     wine64 wine xvfb xauth x11-utils imagemagick xdotool ffmpeg python3 zip unzip ca-certificates
+    librsvg2-bin icoutils # scripts/make-art.sh renders the pictures with them
 )
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 

@@ -8,6 +8,8 @@
 #include <shellapi.h>
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace quill::app {
 
@@ -70,10 +72,17 @@ public:
     // Queues one file: skipped when already queued, else a row with its type icon,
     // size text and "Ready...".
     void AddFileToList(const std::wstring& path);
+    // Queues the files in their order, the list not drawing itself meanwhile.
+    void AddFilesToList(const std::vector<std::wstring>& paths);
+    // Queues those of the files that exist and are of the video types Add offers, as a
+    // drop onto the list or the program's command line hands them over.
+    void QueueVideoFiles(const std::vector<std::wstring>& paths);
 
 protected:
     void WMSysCommand(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The images of the file types, made anew at the size of the new density.
+    void DpiChanged() override;
 
 private:
     // The buttons of a running batch (true) or of an idle window (false).
@@ -85,6 +94,12 @@ private:
 
     // Queues the video files dropped onto the list by the same rules as Add.
     void AddDroppedFiles(HDROP drop);
+    // The image of the file's type in ImageList1, added the first time a type is met;
+    // -1 when the shell has no icon for it. Rows of one type share the image.
+    int TypeImage(const std::wstring& path);
+
+    // File type (its extension, lower case) -> image index, or -1.
+    std::unordered_map<std::wstring, int> typeImages_;
 };
 
 extern TForm1* Form1;

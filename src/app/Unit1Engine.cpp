@@ -13,6 +13,8 @@
 
 #include "app/Unit1.h"
 
+#include "app/TaskbarProgress.h"
+
 #include "app/uFrmSettings.h"
 #include "core/EncoderCommandLine.h"
 #include "core/EncoderLog.h"
@@ -319,6 +321,7 @@ void UpdateProgress() {
     if (const std::optional<std::int32_t> seconds = ProgressSeconds(ReadLog())) {
         Form1->ProgressBar1->SetPosition(*seconds);
     }
+    TaskbarProgress().SetValue(Form1->ProgressBar1->Position(), Form1->ProgressBar1->Max());
 }
 
 // ---- The batch --------------------------------------------------------------------
@@ -388,6 +391,9 @@ void TForm1::ConvertRow(int row) {
             ErrorText = win::ToWide(FindKnownError(ReadLog()));
         }
         SetRowStatus(row, ErrorText.empty() ? L"Converted" : L"Error: " + ErrorText);
+        if (!ErrorText.empty()) {
+            TaskbarProgress().ShowError();
+        }
     }
     ProgressBar1->SetPosition(0);
 }
@@ -415,6 +421,7 @@ void TForm1::btnConvertClick(ui::TControl& /*sender*/) {
             form.SetBatchButtons(true);
         }
         ~BatchState() {
+            TaskbarProgress().Clear();
             form.SetBatchButtons(false);
             batchRunning = false;
         }

@@ -43,6 +43,7 @@ e2e_setup() {
     E2E_SHOTS=${QUILL_E2E_SHOTS:-$(dirname "$E2E_APP_DIR")/e2e-screenshots}
     mkdir -p "$E2E_SHOTS"
     E2E_USER=$(id -un)
+    E2E_REMOVE=() # files a scenario made outside $E2E_WORK
     trap e2e_cleanup EXIT
 }
 
@@ -51,7 +52,7 @@ e2e_cleanup() {
     if app_running; then
         drive close 30000 >/dev/null 2>&1 || true
     fi
-    rm -rf "$E2E_WORK"
+    rm -rf "$E2E_WORK" "${E2E_REMOVE[@]}"
     return $status
 }
 
@@ -84,17 +85,18 @@ app_running() {
     drive procs "$(win_path "$E2E_APP")" 2>/dev/null | grep -q .
 }
 
-# Starts Quillmere from its own folder on the Wine desktop, without waiting for it.
+# Starts Quillmere from its own folder on the Wine desktop, without waiting for it; any
+# arguments go on its command line.
 app_launch() {
     (cd "$E2E_APP_DIR" &&
         setsid "$WINE" explorer "/desktop=$QUILL_DESKTOP,1280x1024" "$(basename "$E2E_APP")" \
-            </dev/null >/dev/null 2>&1 &)
+            "$@" </dev/null >/dev/null 2>&1 &)
 }
 
-# Starts Quillmere and waits for its main window.
+# Starts Quillmere (with the arguments on its command line) and waits for its main window.
 app_start() {
     app_running && fail "a Quillmere is already running"
-    app_launch
+    app_launch "$@"
     drive_ok wait-window 60000 >/dev/null
 }
 
