@@ -2,6 +2,7 @@
 // The main window: the queue of files, the output folder, the preset selector and the
 // conversion engine behind Convert and Stop, with the run state they share.
 
+#include "core/Text.h"
 #include "ui/Form.h"
 
 #include <windows.h>
@@ -94,6 +95,8 @@ private:
 
     // Queues the video files dropped onto the list by the same rules as Add.
     void AddDroppedFiles(HDROP drop);
+    // AddFileToList with the user's decimal separator read once for a whole choice.
+    void AddFileToList(const std::wstring& path, const Text& decimalSeparator);
     // The image of the file's type in ImageList1, added the first time a type is met;
     // -1 when the shell has no icon for it. Rows of one type share the image.
     int TypeImage(const std::wstring& path);

@@ -119,12 +119,16 @@ void TForm1::DpiChanged() {
 }
 
 void TForm1::AddFileToList(const std::wstring& path) {
+    AddFileToList(path, UserDecimalSeparator());
+}
+
+void TForm1::AddFileToList(const std::wstring& path, const Text& decimalSeparator) {
     if (Lv->HasCaption(path)) {
         return; // already queued, perhaps under another letter case
     }
     const int row = Lv->AddItem(path, TypeImage(path));
     Lv->SetSubItem(row, 1,
-                   win::ToWide(FormatFileSize(win::GetFileSize64(path), UserDecimalSeparator())));
+                   win::ToWide(FormatFileSize(win::GetFileSize64(path), decimalSeparator)));
     Lv->SetSubItem(row, 2, L"Ready...");
 }
 
@@ -151,8 +155,9 @@ void TForm1::btnAddFilesClick(ui::TControl& /*sender*/) {
 void TForm1::AddFilesToList(const std::vector<std::wstring>& paths) {
     // Drawing each new row costs far more than adding it.
     const ui::TListView::TUpdateGuard noDrawing(*Lv);
+    const Text separator = UserDecimalSeparator();
     for (const std::wstring& path : paths) {
-        AddFileToList(path);
+        AddFileToList(path, separator);
     }
 }
 

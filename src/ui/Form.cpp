@@ -435,6 +435,18 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
         WMSysCommand(message, wParam, lParam);
         return 0;
+    case WM_GETMINMAXINFO: {
+        // The window has one size, its layout's; a screen too small for it at a high
+        // density must not squeeze it (the controls would be cut off).
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        const SIZE size = WindowSizeFor(
+            Scale(clientWidth_), Scale(clientHeight_),
+            static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_STYLE)),
+            static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_EXSTYLE)), dpi_);
+        limits->ptMaxTrackSize.x = std::max<LONG>(limits->ptMaxTrackSize.x, size.cx);
+        limits->ptMaxTrackSize.y = std::max<LONG>(limits->ptMaxTrackSize.y, size.cy);
+        return 0;
+    }
     case WM_DPICHANGED: {
         // Moved to a screen of another density: lay out again where the system suggests.
         ApplyDpi(LOWORD(wParam));

@@ -43,7 +43,8 @@ e2e_setup() {
     E2E_SHOTS=${QUILL_E2E_SHOTS:-$(dirname "$E2E_APP_DIR")/e2e-screenshots}
     mkdir -p "$E2E_SHOTS"
     E2E_USER=$(id -un)
-    E2E_REMOVE=() # files a scenario made outside $E2E_WORK
+    E2E_REMOVE=()  # files a scenario made outside $E2E_WORK
+    E2E_ON_EXIT=() # commands that undo what a scenario changed outside it
     trap e2e_cleanup EXIT
 }
 
@@ -52,6 +53,10 @@ e2e_cleanup() {
     if app_running; then
         drive close 30000 >/dev/null 2>&1 || true
     fi
+    local command
+    for command in "${E2E_ON_EXIT[@]}"; do
+        eval "$command" || true
+    done
     rm -rf "$E2E_WORK" "${E2E_REMOVE[@]}"
     return $status
 }
