@@ -2,6 +2,7 @@
 # Shared pieces of the end-to-end scenarios: start Quillmere on a Wine desktop on the
 # virtual screen, drive it with quilldrive.exe, check what it shows. Source it, then call
 #   e2e_setup <quilldrive.exe> <Quillmere.exe>
+# The Wine desktop is 1280x1024 unless QUILL_DESKTOP_SIZE says otherwise.
 # Every scenario gets a scratch folder $E2E_WORK (removed at the end) and leaves no
 # Quillmere behind.
 
@@ -94,7 +95,8 @@ app_running() {
 # arguments go on its command line.
 app_launch() {
     (cd "$E2E_APP_DIR" &&
-        setsid "$WINE" explorer "/desktop=$QUILL_DESKTOP,1280x1024" "$(basename "$E2E_APP")" \
+        setsid "$WINE" explorer "/desktop=$QUILL_DESKTOP,${QUILL_DESKTOP_SIZE:-1280x1024}" \
+            "$(basename "$E2E_APP")" \
             "$@" </dev/null >/dev/null 2>&1 &)
 }
 
