@@ -127,8 +127,7 @@ void TForm1::AddFileToList(const std::wstring& path, const Text& decimalSeparato
         return; // already queued, perhaps under another letter case
     }
     const int row = Lv->AddItem(path, TypeImage(path));
-    Lv->SetSubItem(row, 1,
-                   win::ToWide(FormatFileSize(win::GetFileSize64(path), decimalSeparator)));
+    Lv->SetSubItem(row, 1, win::ToWide(FormatFileSize(win::GetFileSize64(path), decimalSeparator)));
     Lv->SetSubItem(row, 2, L"Ready...");
 }
 

@@ -133,11 +133,10 @@ TFont::~TFont() {
 }
 
 void TFont::SetDpi(int dpi) {
-    const HFONT font =
-        CreateFontW(-win::ScaleForDpi(pixelHeight_, dpi), 0, 0, 0, bold_ ? FW_BOLD : FW_NORMAL,
-                    FALSE, underline_ ? TRUE : FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                    face_.c_str());
+    const HFONT font = CreateFontW(-win::ScaleForDpi(pixelHeight_, dpi), 0, 0, 0,
+                                   bold_ ? FW_BOLD : FW_NORMAL, FALSE, underline_ ? TRUE : FALSE,
+                                   FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                   DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face_.c_str());
     if (font == nullptr) {
         return; // the old one is better than none
     }
@@ -235,9 +234,9 @@ void TImage::Free() {
 }
 
 void TImage::Load() {
-    // The rendering nearest to the density: 1x below 120 dots per inch, 2x from 168 on.
+    // The rendering nearest to the density; halfway, the smaller one, which fits the box.
     const int dpi = owner_.Dpi();
-    const int step = dpi < 120 ? 0 : (dpi < 168 ? 1 : 2);
+    const int step = dpi <= 120 ? 0 : (dpi <= 168 ? 1 : 2);
     if (kind_ == Kind::Png) {
         const int ids[] = {picture_.resource100, picture_.resource150, picture_.resource200};
         int id = ids[step];
@@ -566,7 +565,8 @@ void TListView::AddColumn(const std::wstring& header, int width) {
 void TListView::ApplyDpi() {
     TWinControl::ApplyDpi();
     for (size_t i = 0; i < columnWidths_.size(); ++i) {
-        SendMessageW(Handle(), LVM_SETCOLUMNWIDTH, i, MAKELPARAM(owner_.Scale(columnWidths_[i]), 0));
+        SendMessageW(Handle(), LVM_SETCOLUMNWIDTH, i,
+                     MAKELPARAM(owner_.Scale(columnWidths_[i]), 0));
     }
 }
 
@@ -686,8 +686,8 @@ std::string TListView::CaptionKey(const std::wstring& caption) {
     const int size = LCMapStringW(locale, kFlags, caption.c_str(), length, nullptr, 0);
     std::string key(static_cast<size_t>(size > 0 ? size : 0), '\0');
     if (size > 0) {
-        LCMapStringW(locale, kFlags, caption.c_str(), length,
-                     reinterpret_cast<LPWSTR>(key.data()), size);
+        LCMapStringW(locale, kFlags, caption.c_str(), length, reinterpret_cast<LPWSTR>(key.data()),
+                     size);
     }
     return key;
 }

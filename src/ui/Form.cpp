@@ -118,8 +118,7 @@ void TForm::LoadIcons(int iconResourceId) {
     const HICON oldSmall = smallIcon_;
     const auto load = [&](int widthMetric, int heightMetric) {
         return static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(iconResourceId),
-                                             IMAGE_ICON,
-                                             win::SystemMetricForDpi(widthMetric, dpi_),
+                                             IMAGE_ICON, win::SystemMetricForDpi(widthMetric, dpi_),
                                              win::SystemMetricForDpi(heightMetric, dpi_), 0));
     };
     bigIcon_ = load(SM_CXICON, SM_CYICON);
@@ -182,6 +181,16 @@ void TForm::ApplyDpi(int dpi) {
                                     static_cast<DWORD>(style), static_cast<DWORD>(exStyle), dpi);
     SetWindowPos(handle_, nullptr, 0, 0, size.cx, size.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The frame the system really draws may differ from the one it computed for the
+    // density (a frame still drawn at the old one): the client area decides.
+    RECT client{};
+    GetClientRect(handle_, &client);
+    const int extraWidth = Scale(clientWidth_) - client.right;
+    const int extraHeight = Scale(clientHeight_) - client.bottom;
+    if (extraWidth != 0 || extraHeight != 0) {
+        SetWindowPos(handle_, nullptr, 0, 0, size.cx + extraWidth, size.cy + extraHeight,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     if (!controls_.empty()) {
         LoadIcons(iconResourceId_);
     }
@@ -439,10 +448,10 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         // The window has one size, its layout's; a screen too small for it at a high
         // density must not squeeze it (the controls would be cut off).
         auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-        const SIZE size = WindowSizeFor(
-            Scale(clientWidth_), Scale(clientHeight_),
-            static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_STYLE)),
-            static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_EXSTYLE)), dpi_);
+        const SIZE size =
+            WindowSizeFor(Scale(clientWidth_), Scale(clientHeight_),
+                          static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_STYLE)),
+                          static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_EXSTYLE)), dpi_);
         limits->ptMaxTrackSize.x = std::max<LONG>(limits->ptMaxTrackSize.x, size.cx);
         limits->ptMaxTrackSize.y = std::max<LONG>(limits->ptMaxTrackSize.y, size.cy);
         return 0;

@@ -190,9 +190,9 @@ TEST_F(FileListTest, TheDuplicateTestAgreesWithTheListsOwnFind) {
         list().AddItem(path, -1);
     }
     const std::wstring probes[] = {
-        L"c:\\videos\\holiday.avi", L"C:\\ВИДЕО\\дача.MOV", L"C:\\Videos\\strasse.MKV",
+        L"c:\\videos\\holiday.avi",  L"C:\\ВИДЕО\\дача.MOV", L"C:\\Videos\\strasse.MKV",
         L"C:\\Videos\\Holiday.avi ", L"C:\\Videos\\Holiday", L"C:\\Videos\\Straße.mkv",
-        L"C:\\Videos\\a.b.c.avi", L"C:\\Videos\\a.b.avi", L"",
+        L"C:\\Videos\\a.b.c.avi",    L"C:\\Videos\\a.b.avi", L"",
     };
     for (const std::wstring& probe : probes) {
         SCOPED_TRACE(testing::Message() << probe.c_str());
