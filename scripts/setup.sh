@@ -11,6 +11,7 @@ packages=(
     g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
     wine64 wine fonts-liberation fonts-wine xvfb xauth x11-utils imagemagick xdotool
     ffmpeg python3 zip unzip ca-certificates
+    librsvg2-bin icoutils # scripts/make-art.sh renders the pictures with them
 )
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 

@@ -1,13 +1,42 @@
 // Quillmere's entry point: the application object, the main window and the settings
-// window, then the message loop until the main window is closed.
+// window, the files named on the command line into the queue, then the message loop until
+// the main window is closed.
 
 #include "app/Unit1.h"
 #include "app/uFrmSettings.h"
 #include "ui/Application.h"
+#include "win/Handles.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The files named on the command line ("Send to", "Open with" and files dropped onto the
+// program's icon all start it so), as full paths: the queue holds full paths.
+std::vector<std::wstring> CommandLineFiles() {
+    int count = 0;
+    const quill::win::LocalMemPtr<LPWSTR> args{CommandLineToArgvW(GetCommandLineW(), &count)};
+    std::vector<std::wstring> files;
+    for (int i = 1; args && i < count; ++i) {
+        const wchar_t* const arg = args.get()[i];
+        const DWORD size = GetFullPathNameW(arg, 0, nullptr, nullptr);
+        std::wstring full(size, L'\0');
+        const DWORD length = size ? GetFullPathNameW(arg, size, full.data(), nullptr) : 0;
+        if (length == 0 || length >= size) {
+            continue;
+        }
+        full.resize(length);
+        files.push_back(std::move(full));
+    }
+    return files;
+}
+
+} // namespace
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
                     int /*show*/) {
@@ -20,6 +49,7 @@ int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*comm
         app::Form1 = form1.get();
         auto frmSettings = std::make_unique<app::TFrmSettings>(*form1);
         app::FrmSettings = frmSettings.get();
+        form1->QueueVideoFiles(CommandLineFiles());
         application.Run();
         app::FrmSettings = nullptr;
         frmSettings.reset();

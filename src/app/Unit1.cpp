@@ -3,6 +3,7 @@
 #include "app/uFrmSettings.h"
 #include "core/EncoderCommandLine.h"
 #include "resources/resource.h"
+#include "ui/Accessible.h"
 #include "win/WinText.h"
 #include "win/uFunctions.h"
 
@@ -38,17 +39,20 @@ ui::TFormStyle MainFormStyle() {
 
 TForm1::TForm1() : TForm(MainFormStyle()) {
     const ui::TFont& font = Font();
-    const ui::TFont& bold = Own<ui::TFont>(L"MS Sans Serif", 11, true);
-    const ui::TFont& link = Own<ui::TFont>(L"MS Sans Serif", 11, true, true);
+    const ui::TFont& bold = OwnFont(L"MS Sans Serif", 11, true);
+    const ui::TFont& link = OwnFont(L"MS Sans Serif", 11, true, true);
     using Kind = ui::TImage::Kind;
+    const ui::TPicture banner{IDR_BANNER_PNG, IDR_BANNER_PNG_150, IDR_BANNER_PNG_200};
+    const ui::TPicture like{IDR_LIKE_PNG, IDR_LIKE_PNG_150, IDR_LIKE_PNG_200};
+    const ui::TPicture emblem{IDI_EMBLEM, IDI_EMBLEM, IDI_EMBLEM, 48};
 
     // Pictures, labels and bevel lines, painted in this order beneath the windowed controls.
-    Image1 = Add<ui::TImage>(Box(0, 0, kClientWidth, 80), Kind::Png, IDR_BANNER_PNG);
+    Image1 = Add<ui::TImage>(Box(0, 0, kClientWidth, 80), Kind::Png, banner);
     Label1 =
         Add<ui::TLabel>(Box(568, 27, 124, 13), MakerHomePageCaption, link, RGB(70, 109, 213), true);
     Label1->SetHint(L"Visit our website");
     Label1->SetHandCursor(true);
-    Image2 = Add<ui::TImage>(Box(485, 23, 61, 24), Kind::Png, IDR_LIKE_PNG);
+    Image2 = Add<ui::TImage>(Box(485, 23, 61, 24), Kind::Png, like);
     Image2->SetHint(L"Follow us on Facebook");
     Image2->SetHandCursor(true);
     Bevel1 = Add<ui::TBevel>(Box(0, 80, kClientWidth, 2));
@@ -61,7 +65,7 @@ TForm1::TForm1() : TForm(MainFormStyle()) {
     Bevel4 = Add<ui::TBevel>(Box(0, 482, 734, 2));
     Label4 = Add<ui::TLabel>(Box(85, 54, 258, 13), L"Convert video files to Xbox compatible format",
                              bold, RGB(180, 180, 180), true);
-    Image3 = Add<ui::TImage>(Box(17, 10, 57, 50), Kind::Icon, IDI_EMBLEM);
+    Image3 = Add<ui::TImage>(Box(17, 10, 57, 50), Kind::Icon, emblem);
 
     // Windowed controls; the numbers are their places in the tab order.
     btnConvert = Add<ui::TButton>(Box(16, 540, 136, 28), 0, L"Convert", bold);
@@ -81,7 +85,7 @@ TForm1::TForm1() : TForm(MainFormStyle()) {
     Button4 = Add<ui::TButton>(Box(576, 361, 136, 28), 9, L"Open", font);
     btnSettings = Add<ui::TButton>(Box(577, 540, 136, 28), 10, L"Settings", font);
     ComboBox1 = Add<ui::TComboBox>(Box(16, 442, 697, 21), 11, font);
-    ImageList1 = &Own<ui::TImageList>(16, 16, RGB(255, 255, 255));
+    ImageList1 = &Own<ui::TImageList>(Scale(16), Scale(16), RGB(255, 255, 255));
 
     Lv->AddColumn(L"File", 420);
     Lv->AddColumn(L"Size", 110);
@@ -91,6 +95,12 @@ TForm1::TForm1() : TForm(MainFormStyle()) {
         ComboBox1->AddItem(win::ToWide(PresetCaption(preset)));
     }
     ComboBox1->SetItemIndex(0);
+    // What a screen reader says for the controls whose own text does not name them: the
+    // labels above the boxes, and what the list and the bar hold.
+    ui::SetAccessibleName(edOutputDir->Handle(), L"Save video files in this folder");
+    ui::SetAccessibleName(ComboBox1->Handle(), L"Video conversion parameters");
+    ui::SetAccessibleName(Lv->Handle(), L"Files");
+    ui::SetAccessibleName(ProgressBar1->Handle(), L"Progress");
 
     Label1->OnClick = [this](ui::TControl& sender) { Label1Click(sender); };
     Image2->OnClick = [this](ui::TControl& sender) { Image2Click(sender); };

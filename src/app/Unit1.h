@@ -2,6 +2,7 @@
 // The main window: the queue of files, the output folder, the preset selector and the
 // conversion engine behind Convert and Stop, with the run state they share.
 
+#include "core/Text.h"
 #include "ui/Form.h"
 
 #include <windows.h>
@@ -9,6 +10,8 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace quill::app {
 
@@ -74,11 +77,18 @@ public:
     // Queues one file: skipped when already queued, else a row with its type icon,
     // size text and "Ready...".
     void AddFileToList(const std::wstring& path);
+    // Queues the files in their order, the list not drawing itself meanwhile.
+    void AddFilesToList(const std::vector<std::wstring>& paths);
+    // Queues those of the files that exist and are of the video types Add offers, as a
+    // drop onto the list or the program's command line hands them over.
+    void QueueVideoFiles(const std::vector<std::wstring>& paths);
 
 protected:
     void WMSysCommand(UINT message, WPARAM wParam, LPARAM lParam) override;
     void CloseRequested() override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The images of the file types, made anew at the size of the new density.
+    void DpiChanged() override;
 
 private:
     // The buttons of a running batch (true) or of an idle window (false).
@@ -94,6 +104,14 @@ private:
     // The end of the session: asked first (refused while a batch runs), then told.
     bool WMQueryEndSession();
     void WMEndSession(bool ending);
+    // AddFileToList with the user's decimal separator read once for a whole choice.
+    void AddFileToList(const std::wstring& path, const Text& decimalSeparator);
+    // The image of the file's type in ImageList1, added the first time a type is met;
+    // -1 when the shell has no icon for it. Rows of one type share the image.
+    int TypeImage(const std::wstring& path);
+
+    // File type (its extension, lower case) -> image index, or -1.
+    std::unordered_map<std::wstring, int> typeImages_;
 };
 
 extern TForm1* Form1;

@@ -19,6 +19,8 @@
 
 #include "app/Unit1.h"
 
+#include "app/TaskbarProgress.h"
+
 #include "app/uFrmSettings.h"
 #include "core/EncoderCommandLine.h"
 #include "core/EncoderLog.h"
@@ -496,6 +498,7 @@ void UpdateProgress() {
     if (const std::optional<std::int32_t> seconds = ProgressSeconds(ReadLog())) {
         Form1->ProgressBar1->SetPosition(*seconds);
     }
+    TaskbarProgress().SetValue(Form1->ProgressBar1->Position(), Form1->ProgressBar1->Max());
 }
 
 // ---- The batch --------------------------------------------------------------------
@@ -567,6 +570,9 @@ void TForm1::ConvertRow(int row) {
             ErrorText = win::ToWide(FindKnownError(ReadLog()));
         }
         SetRowStatus(row, ErrorText.empty() ? L"Converted" : L"Error: " + ErrorText);
+        if (!ErrorText.empty()) {
+            TaskbarProgress().ShowError();
+        }
     }
     ProgressBar1->SetPosition(0);
 }
@@ -597,6 +603,7 @@ void TForm1::btnConvertClick(ui::TControl& /*sender*/) {
         }
         ~BatchState() {
             ShutdownBlockReasonDestroy(form.Handle());
+            TaskbarProgress().Clear();
             form.SetBatchButtons(false);
             batchRunning = false;
         }

@@ -58,28 +58,76 @@ std::vector<std::wstring> ChosenPaths(const std::wstring& buffer) {
     return paths;
 }
 
-// Asks the shell for the small icon of the file's type without opening the file; the
-// caller owns the icon.
-HICON SmallTypeIcon(const std::wstring& path) {
+// Asks the shell for the icon of the file's type without opening the file: the small one,
+// or the large one when the small one is smaller than the size wanted (the image list
+// draws it down). The caller owns the icon.
+HICON SmallTypeIcon(const std::wstring& path, int size) {
+    const UINT which = GetSystemMetrics(SM_CXSMICON) >= size ? SHGFI_SMALLICON : SHGFI_LARGEICON;
     SHFILEINFOW info{};
     SHGetFileInfoW(path.c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof(info),
-                   SHGFI_ICON | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES);
+                   SHGFI_ICON | which | SHGFI_USEFILEATTRIBUTES);
     return info.hIcon;
+}
+
+// The part of the name the shell tells the file's type by: from the last dot of the
+// name on, in lower case; empty without one.
+std::wstring TypeKey(const std::wstring& path) {
+    const size_t separator = path.find_last_of(L"\\/:");
+    const size_t dot = path.rfind(L'.');
+    if (dot == std::wstring::npos || (separator != std::wstring::npos && dot < separator)) {
+        return {};
+    }
+    std::wstring key = path.substr(dot);
+    CharLowerBuffW(key.data(), static_cast<DWORD>(key.size()));
+    return key;
 }
 
 } // namespace
 
-void TForm1::AddFileToList(const std::wstring& path) {
-    if (Lv->FindCaption(path) != -1) {
-        return; // already queued, perhaps under another letter case
+int TForm1::TypeImage(const std::wstring& path) {
+    const std::wstring key = TypeKey(path);
+    if (const auto known = typeImages_.find(key); known != typeImages_.end()) {
+        return known->second;
     }
     int imageIndex = -1;
-    if (const win::UniqueIcon icon{SmallTypeIcon(path)}) {
+    if (const win::UniqueIcon icon{SmallTypeIcon(path, ImageList1->Width())}) {
         imageIndex = ImageList1->AddIcon(icon.get());
     }
-    const int row = Lv->AddItem(path, imageIndex);
-    Lv->SetSubItem(row, 1,
-                   win::ToWide(FormatFileSize(win::GetFileSize64(path), UserDecimalSeparator())));
+    typeImages_.emplace(key, imageIndex);
+    return imageIndex;
+}
+
+void TForm1::DpiChanged() {
+    // Each type's image keeps its index, so the rows keep theirs.
+    std::vector<std::wstring> types(static_cast<size_t>(ImageList1->Count()));
+    for (const auto& [key, index] : typeImages_) {
+        if (index >= 0 && static_cast<size_t>(index) < types.size()) {
+            types[static_cast<size_t>(index)] = key;
+        }
+    }
+    ImageList1->Recreate(Scale(16), Scale(16));
+    Lv->SetSmallImages(*ImageList1);
+    for (const std::wstring& type : types) {
+        const win::UniqueIcon icon{SmallTypeIcon(L"file" + type, ImageList1->Width())};
+        if (!icon || ImageList1->AddIcon(icon.get()) == -1) {
+            break; // the later types' images would move: they are looked up afresh
+        }
+    }
+    for (auto it = typeImages_.begin(); it != typeImages_.end();) {
+        it = it->second >= ImageList1->Count() ? typeImages_.erase(it) : std::next(it);
+    }
+}
+
+void TForm1::AddFileToList(const std::wstring& path) {
+    AddFileToList(path, UserDecimalSeparator());
+}
+
+void TForm1::AddFileToList(const std::wstring& path, const Text& decimalSeparator) {
+    if (Lv->HasCaption(path)) {
+        return; // already queued, perhaps under another letter case
+    }
+    const int row = Lv->AddItem(path, TypeImage(path));
+    Lv->SetSubItem(row, 1, win::ToWide(FormatFileSize(win::GetFileSize64(path), decimalSeparator)));
     Lv->SetSubItem(row, 2, L"Ready...");
 }
 
@@ -100,9 +148,26 @@ void TForm1::btnAddFilesClick(ui::TControl& /*sender*/) {
     if (!GetOpenFileNameW(&dialog)) {
         return;
     }
-    for (const std::wstring& path : ChosenPaths(buffer)) {
-        AddFileToList(path);
+    AddFilesToList(ChosenPaths(buffer));
+}
+
+void TForm1::AddFilesToList(const std::vector<std::wstring>& paths) {
+    // Drawing each new row costs far more than adding it.
+    const ui::TListView::TUpdateGuard noDrawing(*Lv);
+    const Text separator = UserDecimalSeparator();
+    for (const std::wstring& path : paths) {
+        AddFileToList(path, separator);
     }
+}
+
+void TForm1::QueueVideoFiles(const std::vector<std::wstring>& paths) {
+    std::vector<std::wstring> videos;
+    for (const std::wstring& path : paths) {
+        if (win::FileExists(path) && HasVideoExtension(win::ToText(path))) {
+            videos.push_back(path);
+        }
+    }
+    AddFilesToList(videos);
 }
 
 void TForm1::AddDroppedFiles(HDROP drop) {
@@ -114,15 +179,15 @@ void TForm1::AddDroppedFiles(HDROP drop) {
         return;
     }
     const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    std::vector<std::wstring> paths;
     for (UINT i = 0; i < count; ++i) {
         const UINT length = DragQueryFileW(drop, i, nullptr, 0);
         std::wstring path(length + 1, L'\0');
         DragQueryFileW(drop, i, path.data(), length + 1);
         path.resize(length);
-        if (win::FileExists(path) && HasVideoExtension(win::ToText(path))) {
-            AddFileToList(path);
-        }
+        paths.push_back(std::move(path));
     }
+    QueueVideoFiles(paths);
 }
 
 void TForm1::btnRemoveClick(ui::TControl& /*sender*/) {
@@ -137,10 +202,9 @@ void TForm1::btnRemoveClick(ui::TControl& /*sender*/) {
 }
 
 void TForm1::btnClearAllClick(ui::TControl& /*sender*/) {
-    SendMessageW(Lv->Handle(), WM_SETREDRAW, FALSE, 0);
+    // The images stay: they belong to file types, not to rows.
+    const ui::TListView::TUpdateGuard noDrawing(*Lv);
     Lv->Clear();
-    SendMessageW(Lv->Handle(), WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(Lv->Handle(), nullptr, TRUE);
 }
 
 } // namespace quill::app

@@ -1,6 +1,7 @@
 #include "ui/Controls.h"
 
 #include "ui/Form.h"
+#include "win/Dpi.h"
 
 #include <objbase.h>
 #include <shlwapi.h>
@@ -120,11 +121,10 @@ LRESULT CALLBACK PanelWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 
 // ---- TFont --------------------------------------------------------------------------
 
-TFont::TFont(const wchar_t* face, int pixelHeight, bool bold, bool underline)
-    : handle_(CreateFontW(-pixelHeight, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE,
-                          underline ? TRUE : FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                          face)) {}
+TFont::TFont(const wchar_t* face, int pixelHeight, bool bold, bool underline, int dpi)
+    : face_(face), pixelHeight_(pixelHeight), bold_(bold), underline_(underline) {
+    SetDpi(dpi);
+}
 
 TFont::~TFont() {
     if (handle_ != nullptr) {
@@ -132,9 +132,28 @@ TFont::~TFont() {
     }
 }
 
+void TFont::SetDpi(int dpi) {
+    const HFONT font = CreateFontW(-win::ScaleForDpi(pixelHeight_, dpi), 0, 0, 0,
+                                   bold_ ? FW_BOLD : FW_NORMAL, FALSE, underline_ ? TRUE : FALSE,
+                                   FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                   DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face_.c_str());
+    if (font == nullptr) {
+        return; // the old one is better than none
+    }
+    if (handle_ != nullptr) {
+        DeleteObject(handle_);
+    }
+    handle_ = font;
+}
+
 // ---- TControl -----------------------------------------------------------------------
 
-TControl::TControl(TForm& owner, RECT bounds) : owner_(owner), bounds_(bounds) {}
+TControl::TControl(TForm& owner, RECT bounds)
+    : owner_(owner), design_(bounds), bounds_(owner.ScaleRect(bounds)) {}
+
+void TControl::ApplyDpi() {
+    bounds_ = owner_.ScaleRect(design_);
+}
 
 void TControl::Click() {
     if (OnClick) {
@@ -146,8 +165,18 @@ void TControl::Click() {
 
 TLabel::TLabel(TForm& owner, RECT bounds, std::wstring caption, const TFont& font, COLORREF color,
                bool autoSize)
-    : TGraphicControl(owner, bounds), caption_(std::move(caption)), font_(font), color_(color) {
-    if (autoSize) {
+    : TGraphicControl(owner, bounds), caption_(std::move(caption)), font_(font), color_(color),
+      autoSize_(autoSize) {
+    FitToCaption();
+}
+
+void TLabel::ApplyDpi() {
+    TGraphicControl::ApplyDpi();
+    FitToCaption();
+}
+
+void TLabel::FitToCaption() {
+    if (autoSize_) {
         const HDC dc = GetDC(nullptr);
         const HGDIOBJ old = SelectObject(dc, font_.Handle());
         SIZE extent{};
@@ -162,7 +191,7 @@ TLabel::TLabel(TForm& owner, RECT bounds, std::wstring caption, const TFont& fon
 RECT TLabel::PaintRect() const {
     constexpr int kOverhang = 3;
     RECT rect = bounds_;
-    rect.right += kOverhang;
+    rect.right += owner_.Scale(kOverhang);
     return rect;
 }
 
@@ -177,34 +206,60 @@ void TLabel::Paint(HDC dc) const {
     SelectObject(dc, old);
 }
 
-TImage::TImage(TForm& owner, RECT bounds, Kind kind, int resourceId)
-    : TGraphicControl(owner, bounds) {
-    if (kind == Kind::Png) {
-        bitmap_ = LoadPngResource(resourceId, size_);
-    } else {
-        icon_ = static_cast<HICON>(
-            LoadImageW(Instance(), MAKEINTRESOURCEW(resourceId), IMAGE_ICON, 0, 0, 0));
-        ICONINFO info{};
-        if (icon_ != nullptr && GetIconInfo(icon_, &info)) {
-            BITMAP bm{};
-            GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
-            size_ = SIZE{bm.bmWidth, info.hbmColor ? bm.bmHeight : bm.bmHeight / 2};
-            if (info.hbmColor) {
-                DeleteObject(info.hbmColor);
-            }
-            if (info.hbmMask) {
-                DeleteObject(info.hbmMask);
-            }
-        }
-    }
+TImage::TImage(TForm& owner, RECT bounds, Kind kind, TPicture picture)
+    : TGraphicControl(owner, bounds), kind_(kind), picture_(picture) {
+    Load();
 }
 
 TImage::~TImage() {
+    Free();
+}
+
+void TImage::ApplyDpi() {
+    TGraphicControl::ApplyDpi();
+    Free();
+    Load();
+}
+
+void TImage::Free() {
     if (bitmap_ != nullptr) {
         DeleteObject(bitmap_);
+        bitmap_ = nullptr;
     }
     if (icon_ != nullptr) {
         DestroyIcon(icon_);
+        icon_ = nullptr;
+    }
+    size_ = SIZE{};
+}
+
+void TImage::Load() {
+    // The rendering nearest to the density; halfway, the smaller one, which fits the box.
+    const int dpi = owner_.Dpi();
+    const int step = dpi <= 120 ? 0 : (dpi <= 168 ? 1 : 2);
+    if (kind_ == Kind::Png) {
+        const int ids[] = {picture_.resource100, picture_.resource150, picture_.resource200};
+        int id = ids[step];
+        for (int i = step; id == 0 && i > 0; --i) {
+            id = ids[i - 1];
+        }
+        bitmap_ = LoadPngResource(id, size_);
+        return;
+    }
+    const int size = picture_.iconSize * (2 + step) / 2;
+    icon_ = static_cast<HICON>(
+        LoadImageW(Instance(), MAKEINTRESOURCEW(picture_.resource100), IMAGE_ICON, size, size, 0));
+    ICONINFO info{};
+    if (icon_ != nullptr && GetIconInfo(icon_, &info)) {
+        BITMAP bm{};
+        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
+        size_ = SIZE{bm.bmWidth, info.hbmColor ? bm.bmHeight : bm.bmHeight / 2};
+        if (info.hbmColor) {
+            DeleteObject(info.hbmColor);
+        }
+        if (info.hbmMask) {
+            DeleteObject(info.hbmMask);
+        }
     }
 }
 
@@ -227,7 +282,16 @@ void TImage::Paint(HDC dc) const {
 
 void TBevel::Paint(HDC dc) const {
     RECT line = bounds_;
-    DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
+    const int thickness = Height() / 2;
+    if (thickness <= 1) {
+        DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
+        return;
+    }
+    // At higher densities the two lines of the etch grow with the bevel.
+    RECT shadow{line.left, line.top, line.right, line.top + thickness};
+    RECT light{line.left, line.top + thickness, line.right, line.top + 2 * thickness};
+    FillRect(dc, &shadow, GetSysColorBrush(COLOR_BTNSHADOW));
+    FillRect(dc, &light, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
 }
 
 // ---- TWinControl --------------------------------------------------------------------
@@ -244,15 +308,32 @@ TWinControl::~TWinControl() {
 
 void TWinControl::CreateHandle(const wchar_t* className, DWORD style, DWORD exStyle,
                                const std::wstring& text, HWND parent, const TFont& font) {
-    handle_ = CreateWindowExW(
-        exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, bounds_.left, bounds_.top,
-        Width(), Height(), parent != nullptr ? parent : owner_.Handle(),
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(NextControlId())), Instance(), nullptr);
+    const RECT rect = WindowRect();
+    handle_ = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style,
+                              rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                              parent != nullptr ? parent : owner_.Handle(),
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(NextControlId())),
+                              Instance(), nullptr);
     if (handle_ == nullptr) {
         throw std::runtime_error("Cannot create a control window");
     }
     SetPropW(handle_, kControlProperty, this);
+    font_ = &font;
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font.Handle()), FALSE);
+}
+
+void TWinControl::ApplyDpi() {
+    TControl::ApplyDpi();
+    if (handle_ == nullptr) {
+        return;
+    }
+    if (font_ != nullptr) {
+        SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_->Handle()), FALSE);
+    }
+    const RECT rect = WindowRect();
+    SetWindowPos(handle_, nullptr, rect.left, rect.top, rect.right - rect.left,
+                 rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(handle_, nullptr, TRUE);
 }
 
 TWinControl* TWinControl::FromHandle(HWND handle) {
@@ -332,13 +413,25 @@ TEdit::TEdit(TForm& owner, RECT bounds, int tabOrder, const TFont& font)
 }
 
 TComboBox::TComboBox(TForm& owner, RECT bounds, int tabOrder, const TFont& font)
-    : TWinControl(owner, RECT{bounds.left, bounds.top, bounds.right, bounds.top + 200}, tabOrder) {
-    // The window's height is that of the open list; the closed box is sized by its
-    // item height so that it stands as high as the layout asks.
+    : TWinControl(owner, bounds, tabOrder) {
     CreateHandle(WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, L"", nullptr, font);
-    const int closedHeight = bounds.bottom - bounds.top;
-    SendMessageW(Handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), closedHeight - 6);
-    bounds_ = bounds;
+    SizeClosedBox();
+}
+
+RECT TComboBox::WindowRect() const {
+    constexpr int kOpenHeight = 200;
+    return RECT{bounds_.left, bounds_.top, bounds_.right, bounds_.top + owner_.Scale(kOpenHeight)};
+}
+
+void TComboBox::SizeClosedBox() {
+    // The closed box is sized by its item height (within a 3-pixel edge above and below)
+    // so that it stands as high as the layout asks.
+    SendMessageW(Handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Height() - 6);
+}
+
+void TComboBox::ApplyDpi() {
+    TWinControl::ApplyDpi();
+    SizeClosedBox();
 }
 
 void TComboBox::AddItem(const std::wstring& text) {
@@ -411,11 +504,29 @@ TPanel::~TPanel() {
 // ---- Image list ---------------------------------------------------------------------
 
 TImageList::TImageList(int width, int height, COLORREF backgroundColor)
-    : handle_(ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, 0, 8)) {
+    : handle_(ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, 0, 8)),
+      backgroundColor_(backgroundColor) {
     if (handle_ == nullptr) {
         throw std::runtime_error("Cannot create an image list");
     }
     ImageList_SetBkColor(handle_, backgroundColor);
+}
+
+void TImageList::Recreate(int width, int height) {
+    const HIMAGELIST list = ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, 0, 8);
+    if (list == nullptr) {
+        throw std::runtime_error("Cannot create an image list");
+    }
+    ImageList_SetBkColor(list, backgroundColor_);
+    ImageList_Destroy(handle_);
+    handle_ = list;
+}
+
+int TImageList::Width() const {
+    int width = 0;
+    int height = 0;
+    ImageList_GetIconSize(handle_, &width, &height);
+    return width;
 }
 
 TImageList::~TImageList() {
@@ -444,10 +555,19 @@ void TListView::AddColumn(const std::wstring& header, int width) {
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
     column.pszText = const_cast<wchar_t*>(header.c_str());
-    column.cx = width;
+    column.cx = owner_.Scale(width);
     column.iSubItem = ColumnCount();
     SendMessageW(Handle(), LVM_INSERTCOLUMNW, static_cast<WPARAM>(column.iSubItem),
                  reinterpret_cast<LPARAM>(&column));
+    columnWidths_.push_back(width);
+}
+
+void TListView::ApplyDpi() {
+    TWinControl::ApplyDpi();
+    for (size_t i = 0; i < columnWidths_.size(); ++i) {
+        SendMessageW(Handle(), LVM_SETCOLUMNWIDTH, i,
+                     MAKELPARAM(owner_.Scale(columnWidths_[i]), 0));
+    }
 }
 
 int TListView::ColumnCount() const {
@@ -470,8 +590,12 @@ int TListView::AddItem(const std::wstring& caption, int imageIndex) {
     item.iItem = ItemCount();
     item.pszText = const_cast<wchar_t*>(caption.c_str());
     item.iImage = imageIndex;
-    return static_cast<int>(
+    const int row = static_cast<int>(
         SendMessageW(Handle(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    if (row != -1) {
+        CountCaption(caption, +1);
+    }
+    return row;
 }
 
 std::wstring TListView::Caption(int index) const {
@@ -530,11 +654,15 @@ int TListView::SelectedCount() const {
 }
 
 void TListView::DeleteItem(int index) {
-    SendMessageW(Handle(), LVM_DELETEITEM, static_cast<WPARAM>(index), 0);
+    const std::wstring caption = Caption(index);
+    if (SendMessageW(Handle(), LVM_DELETEITEM, static_cast<WPARAM>(index), 0)) {
+        CountCaption(caption, -1);
+    }
 }
 
 void TListView::Clear() {
     SendMessageW(Handle(), LVM_DELETEALLITEMS, 0, 0);
+    captions_.clear();
 }
 
 int TListView::FindCaption(const std::wstring& caption) const {
@@ -543,6 +671,46 @@ int TListView::FindCaption(const std::wstring& caption) const {
     find.psz = caption.c_str();
     return static_cast<int>(SendMessageW(Handle(), LVM_FINDITEMW, static_cast<WPARAM>(-1),
                                          reinterpret_cast<LPARAM>(&find)));
+}
+
+bool TListView::HasCaption(const std::wstring& caption) const {
+    return captions_.count(CaptionKey(caption)) != 0;
+}
+
+std::string TListView::CaptionKey(const std::wstring& caption) {
+    // The find compares as lstrcmpiW does: the thread's locale, letter case ignored. Two
+    // texts compare equal there exactly when their sort keys under the same rule match.
+    constexpr DWORD kFlags = LCMAP_SORTKEY | NORM_IGNORECASE;
+    const LCID locale = GetThreadLocale();
+    const int length = static_cast<int>(caption.size());
+    const int size = LCMapStringW(locale, kFlags, caption.c_str(), length, nullptr, 0);
+    std::string key(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0) {
+        LCMapStringW(locale, kFlags, caption.c_str(), length, reinterpret_cast<LPWSTR>(key.data()),
+                     size);
+    }
+    return key;
+}
+
+void TListView::CountCaption(const std::wstring& caption, int delta) {
+    const std::string key = CaptionKey(caption);
+    const int count = (captions_[key] += delta);
+    if (count <= 0) {
+        captions_.erase(key);
+    }
+}
+
+TListView::TUpdateGuard::TUpdateGuard(TListView& list) : list_(list) {
+    if (list_.updateDepth_++ == 0) {
+        SendMessageW(list_.Handle(), WM_SETREDRAW, FALSE, 0);
+    }
+}
+
+TListView::TUpdateGuard::~TUpdateGuard() {
+    if (--list_.updateDepth_ == 0) {
+        SendMessageW(list_.Handle(), WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(list_.Handle(), nullptr, TRUE);
+    }
 }
 
 } // namespace quill::ui

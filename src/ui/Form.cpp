@@ -1,5 +1,7 @@
 #include "ui/Form.h"
 
+#include "win/Dpi.h"
+
 #include <windowsx.h>
 
 #include <algorithm>
@@ -15,10 +17,14 @@ HINSTANCE Instance() {
     return GetModuleHandleW(nullptr);
 }
 
-// Sizes the window so that its client area has the given size.
-SIZE WindowSizeFor(int clientWidth, int clientHeight, DWORD style, DWORD exStyle) {
-    RECT rect{0, 0, clientWidth, clientHeight};
-    AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
+// Sizes the window so that its client area has the given size at the density.
+SIZE WindowSizeFor(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, int dpi) {
+    const RECT rect =
+        win::WindowRectForClient(RECT{0, 0, clientWidth, clientHeight}, style, exStyle, dpi);
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
 
@@ -97,30 +103,27 @@ TForm* TForm::FromHandle(HWND handle) {
 }
 
 TForm::TForm(const TFormStyle& style)
-    : font_(style.fontFace, style.fontHeight),
+    : clientWidth_(style.clientWidth), clientHeight_(style.clientHeight),
+      iconResourceId_(style.iconResourceId), font_(style.fontFace, style.fontHeight),
       color_(style.color == CLR_DEFAULT ? GetSysColor(COLOR_BTNFACE) : style.color) {
     ownsBrush_ = style.color != CLR_DEFAULT;
     brush_ = ownsBrush_ ? CreateSolidBrush(style.color) : GetSysColorBrush(COLOR_BTNFACE);
     const DWORD windowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN |
                               (style.minimizeBox ? WS_MINIMIZEBOX : 0);
     const DWORD exStyle = WS_EX_CONTROLPARENT | (style.owner ? WS_EX_DLGMODALFRAME : 0);
-    const SIZE size = WindowSizeFor(style.clientWidth, style.clientHeight, windowStyle, exStyle);
+    const SIZE size =
+        WindowSizeFor(style.clientWidth, style.clientHeight, windowStyle, exStyle, win::kDesignDpi);
     handle_ =
         CreateWindowExW(exStyle, kFormClass, style.caption.c_str(), windowStyle, CW_USEDEFAULT,
                         CW_USEDEFAULT, size.cx, size.cy, style.owner, nullptr, Instance(), this);
     if (handle_ == nullptr) {
         throw std::runtime_error("Cannot create the window");
     }
-    if (style.iconResourceId != 0) {
-        bigIcon_ = static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(style.iconResourceId),
-                                                 IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                                 GetSystemMetrics(SM_CYICON), 0));
-        smallIcon_ = static_cast<HICON>(
-            LoadImageW(Instance(), MAKEINTRESOURCEW(style.iconResourceId), IMAGE_ICON,
-                       GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-        SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
-        SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+    // The controls do not exist yet: this sizes the window and makes the font.
+    if (const int dpi = win::WindowDpi(handle_); dpi != dpi_) {
+        ApplyDpi(dpi);
     }
+    LoadIcons(iconResourceId_);
     if (Application().MainForm() == nullptr) {
         Application().SetMainForm(this);
     }
@@ -139,15 +142,98 @@ TForm::~TForm() {
         SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
         DestroyWindow(handle_);
     }
-    if (bigIcon_ != nullptr) {
-        DestroyIcon(bigIcon_);
-    }
-    if (smallIcon_ != nullptr) {
-        DestroyIcon(smallIcon_);
-    }
+    FreeIcons();
     if (ownsBrush_) {
         DeleteObject(brush_);
     }
+}
+
+void TForm::LoadIcons(int iconResourceId) {
+    if (iconResourceId == 0) {
+        return;
+    }
+    const HICON oldBig = bigIcon_;
+    const HICON oldSmall = smallIcon_;
+    const auto load = [&](int widthMetric, int heightMetric) {
+        return static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(iconResourceId),
+                                             IMAGE_ICON, win::SystemMetricForDpi(widthMetric, dpi_),
+                                             win::SystemMetricForDpi(heightMetric, dpi_), 0));
+    };
+    bigIcon_ = load(SM_CXICON, SM_CYICON);
+    smallIcon_ = load(SM_CXSMICON, SM_CYSMICON);
+    SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
+    SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+    if (oldBig != nullptr) {
+        DestroyIcon(oldBig);
+    }
+    if (oldSmall != nullptr) {
+        DestroyIcon(oldSmall);
+    }
+}
+
+void TForm::FreeIcons() {
+    if (bigIcon_ != nullptr) {
+        DestroyIcon(bigIcon_);
+        bigIcon_ = nullptr;
+    }
+    if (smallIcon_ != nullptr) {
+        DestroyIcon(smallIcon_);
+        smallIcon_ = nullptr;
+    }
+}
+
+int TForm::Scale(int length) const {
+    return win::ScaleForDpi(length, dpi_);
+}
+
+RECT TForm::ScaleRect(const RECT& rect) const {
+    return RECT{Scale(rect.left), Scale(rect.top), Scale(rect.right), Scale(rect.bottom)};
+}
+
+TFont& TForm::OwnFont(const wchar_t* face, int pixelHeight, bool bold, bool underline) {
+    TFont& font = Own<TFont>(face, pixelHeight, bold, underline, dpi_);
+    ownFonts_.push_back(&font);
+    return font;
+}
+
+void TForm::ApplyDpi(int dpi) {
+    dpi_ = dpi;
+    font_.SetDpi(dpi);
+    for (TFont* font : ownFonts_) {
+        font->SetDpi(dpi);
+    }
+    for (const auto& control : controls_) {
+        control->ApplyDpi();
+    }
+    for (const auto& [id, control] : graphicTools_) {
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof(tool);
+        tool.hwnd = handle_;
+        tool.uId = id;
+        tool.rect = control->BoundsRect();
+        SendMessageW(tooltip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    const LONG_PTR style = GetWindowLongPtrW(handle_, GWL_STYLE);
+    const LONG_PTR exStyle = GetWindowLongPtrW(handle_, GWL_EXSTYLE);
+    const SIZE size = WindowSizeFor(Scale(clientWidth_), Scale(clientHeight_),
+                                    static_cast<DWORD>(style), static_cast<DWORD>(exStyle), dpi);
+    SetWindowPos(handle_, nullptr, 0, 0, size.cx, size.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The frame the system really draws may differ from the one it computed for the
+    // density (a frame still drawn at the old one): the client area decides.
+    RECT client{};
+    GetClientRect(handle_, &client);
+    const int extraWidth = Scale(clientWidth_) - client.right;
+    const int extraHeight = Scale(clientHeight_) - client.bottom;
+    if (extraWidth != 0 || extraHeight != 0) {
+        SetWindowPos(handle_, nullptr, 0, 0, size.cx + extraWidth, size.cy + extraHeight,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (!controls_.empty()) {
+        LoadIcons(iconResourceId_);
+    }
+    DpiChanged();
+    InvalidateRect(handle_, nullptr, TRUE);
 }
 
 void TForm::FinishCreate() {
@@ -193,6 +279,7 @@ void TForm::AddHints() {
             tool.hwnd = handle_;
             tool.uId = nextId++;
             tool.rect = control->BoundsRect();
+            graphicTools_.emplace_back(tool.uId, control.get());
         }
         SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
@@ -406,6 +493,26 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
         WMSysCommand(message, wParam, lParam);
         return 0;
+    case WM_GETMINMAXINFO: {
+        // The window has one size, its layout's; a screen too small for it at a high
+        // density must not squeeze it (the controls would be cut off).
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        const SIZE size =
+            WindowSizeFor(Scale(clientWidth_), Scale(clientHeight_),
+                          static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_STYLE)),
+                          static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_EXSTYLE)), dpi_);
+        limits->ptMaxTrackSize.x = std::max<LONG>(limits->ptMaxTrackSize.x, size.cx);
+        limits->ptMaxTrackSize.y = std::max<LONG>(limits->ptMaxTrackSize.y, size.cy);
+        return 0;
+    }
+    case WM_DPICHANGED: {
+        // Moved to a screen of another density: lay out again where the system suggests.
+        ApplyDpi(LOWORD(wParam));
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(handle_, nullptr, suggested->left, suggested->top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     case WM_CLOSE:
         CloseRequested();
         return 0;

@@ -1,7 +1,9 @@
 #pragma once
 // The form: a top-level window with a fixed single border that owns its controls,
 // paints its graphic controls, shows hints, hands notifications back to the controls
-// and runs the creation event after every control exists.
+// and runs the creation event after every control exists. Its layout is given in pixels
+// at 96 dots per inch; the form scales it to the density of the screen it shows on, and
+// again when it moves to a screen of another density.
 
 #include "ui/Controls.h"
 
@@ -9,13 +11,14 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quill::ui {
 
 struct TFormStyle {
     std::wstring caption;
-    int clientWidth = 0;
+    int clientWidth = 0; // at 96 dots per inch, like every size below
     int clientHeight = 0;
     bool minimizeBox = true;
     COLORREF color = CLR_DEFAULT; // CLR_DEFAULT: the system's button face
@@ -37,6 +40,14 @@ public:
 
     HWND Handle() const { return handle_; }
     const TFont& Font() const { return font_; }
+
+    // The density the form is laid out for, and a length or box of the layout at it.
+    int Dpi() const { return dpi_; }
+    int Scale(int length) const;
+    RECT ScaleRect(const RECT& rect) const;
+    // Lays the form out for the density: its size, fonts, controls, pictures and hints.
+    // The window keeps its top-left corner.
+    void ApplyDpi(int dpi);
     COLORREF Color() const { return color_; }
     HBRUSH Brush() const { return brush_; }
 
@@ -70,6 +81,10 @@ protected:
         return raw;
     }
 
+    // A font of the form's own (its height at 96 dots per inch), made anew whenever the
+    // form's density changes.
+    TFont& OwnFont(const wchar_t* face, int pixelHeight, bool bold = false, bool underline = false);
+
     template <typename T, typename... Args> T* Add(Args&&... args) {
         auto control = std::make_unique<T>(*this, std::forward<Args>(args)...);
         T* raw = control.get();
@@ -81,6 +96,9 @@ protected:
     // then runs the creation event.
     void FinishCreate();
     virtual void FormCreate() {}
+    // Runs after ApplyDpi has laid the controls out for a new density, for what the form
+    // itself must make anew.
+    virtual void DpiChanged() {}
 
     // Message hooks. The defaults pass the message on to the system.
     virtual void WMSysCommand(UINT message, WPARAM wParam, LPARAM lParam);
@@ -99,9 +117,17 @@ private:
     // active, or else to the first control in the tab order.
     void RestoreFocus();
     void AddHints();
+    void LoadIcons(int iconResourceId);
+    void FreeIcons();
 
     HWND handle_ = nullptr;
+    int dpi_ = 96;
+    int clientWidth_;
+    int clientHeight_;
+    int iconResourceId_;
     TFont font_;
+    std::vector<TFont*> ownFonts_;
+    std::vector<std::pair<UINT_PTR, const TControl*>> graphicTools_; // hint id -> control
     COLORREF color_;
     HBRUSH brush_ = nullptr;
     bool ownsBrush_ = false;

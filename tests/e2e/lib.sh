@@ -2,6 +2,7 @@
 # Shared pieces of the end-to-end scenarios: start Quillmere on a Wine desktop on the
 # virtual screen, drive it with quilldrive.exe, check what it shows. Source it, then call
 #   e2e_setup <quilldrive.exe> <Quillmere.exe>
+# The Wine desktop is 1280x1024 unless QUILL_DESKTOP_SIZE says otherwise.
 # Every scenario gets a scratch folder $E2E_WORK (removed at the end) and leaves no
 # Quillmere behind.
 
@@ -43,6 +44,8 @@ e2e_setup() {
     E2E_SHOTS=${QUILL_E2E_SHOTS:-$(dirname "$E2E_APP_DIR")/e2e-screenshots}
     mkdir -p "$E2E_SHOTS"
     E2E_USER=$(id -un)
+    E2E_REMOVE=()  # files a scenario made outside $E2E_WORK
+    E2E_ON_EXIT=() # commands that undo what a scenario changed outside it
     trap e2e_cleanup EXIT
 }
 
@@ -51,7 +54,11 @@ e2e_cleanup() {
     if app_running; then
         drive close 30000 >/dev/null 2>&1 || true
     fi
-    rm -rf "$E2E_WORK"
+    local command
+    for command in "${E2E_ON_EXIT[@]}"; do
+        eval "$command" || true
+    done
+    rm -rf "$E2E_WORK" "${E2E_REMOVE[@]}"
     return $status
 }
 
@@ -84,17 +91,19 @@ app_running() {
     drive procs "$(win_path "$E2E_APP")" 2>/dev/null | grep -q .
 }
 
-# Starts Quillmere from its own folder on the Wine desktop, without waiting for it.
+# Starts Quillmere from its own folder on the Wine desktop, without waiting for it; any
+# arguments go on its command line.
 app_launch() {
     (cd "$E2E_APP_DIR" &&
-        setsid "$WINE" explorer "/desktop=$QUILL_DESKTOP,1280x1024" "$(basename "$E2E_APP")" \
-            </dev/null >/dev/null 2>&1 &)
+        setsid "$WINE" explorer "/desktop=$QUILL_DESKTOP,${QUILL_DESKTOP_SIZE:-1280x1024}" \
+            "$(basename "$E2E_APP")" \
+            "$@" </dev/null >/dev/null 2>&1 &)
 }
 
-# Starts Quillmere and waits for its main window.
+# Starts Quillmere (with the arguments on its command line) and waits for its main window.
 app_start() {
     app_running && fail "a Quillmere is already running"
-    app_launch
+    app_launch "$@"
     drive_ok wait-window 60000 >/dev/null
 }
 

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The queue on the real window, filled through the real open-file dialog:
-#   - several files in one choice: each row with its path, a type icon of its own, its
+#   - several files in one choice: each row with its path, the icon of its type, its
 #     size text and "Ready...";
 #   - a file already queued, chosen again under a path that differs only in letter case,
 #     is skipped silently;
 #   - a name whose file does not exist (the dialog's "files must exist" option);
 #   - a cancelled dialog; Remove of rows 1 and 3 of five, of nothing, of everything;
-#   - ten files of one type add ten images; after Clear All and adding them again the
-#     rows point at ten newer images.
+#   - ten files of a type already seen share that type's image, also after Clear All and
+#     adding them again: cleared rows leave no images behind.
 #
 #   queue.sh <quilldrive.exe> <Quillmere.exe>
 set -euo pipefail
@@ -50,7 +50,7 @@ for row in 0 1 2 3 4; do
     expect_eq "size of $name" "$(row_field "$list" $row 4)" "${size_text[$name]}"
     expect_eq "status of $name" "$(row_field "$list" $row 5)" "Ready..."
     image=$(row_field "$list" $row 2)
-    # Each row appended a new image to the empty image list: the images are 0 to 4.
+    # Each row is of a type new to the empty image list: the images are 0 to 4.
     [[ $image =~ ^[0-4]$ ]] || fail "row $row's image index is '$image'"
     [[ -z ${seen_image[$image]+set} ]] || fail "rows share the image $image"
     seen_image[$image]=1
@@ -69,7 +69,7 @@ expect_eq "the first five rows" "$(head -n 5 <<<"$after")" "$list"
 # skipped paths differed from the queued ones in the case of their names only.
 expect_eq "the new row's file" "$(row_field "$after" 5 3)" "$folder\\late.mp4"
 expect_eq "the new row's size" "$(row_field "$after" 5 4)" " bytes"
-# Skipped names add no image: the new row has the sixth.
+# Skipped names add no image: the new row, of a new type, has the sixth.
 expect_eq "the new row's image" "$(row_field "$after" 5 2)" 5
 
 note "a file that does not exist"
@@ -108,11 +108,13 @@ for i in $(seq -w 1 10); do
     head -c $((2048 * 10#$i)) /dev/zero >"$media/take $i.avi"
     names+=("take $i.avi")
 done
+avi_image=$(awk -F'\t' '$3 ~ /\.avi$/ { print $2 }' <<<"$list")
+[[ $avi_image =~ ^[0-4]$ ]] || fail "the first choice's .avi row had the image '$avi_image'"
 drive_ok add-files "$folder" "${names[@]}" >/dev/null
 first=$(rows)
 expect_eq "rows of the ten files" "$(row_count "$first")" 10
-# Six images came before (five rows and late.mp4); these ten add 6 to 15.
-expect_eq "their images" "$(cut -f2 <<<"$first" | sort -n | tr '\n' ' ')" "6 7 8 9 10 11 12 13 14 15 "
+# The .avi type has had its image since the first choice.
+expect_eq "their images" "$(cut -f2 <<<"$first" | sort -u)" "$avi_image"
 expect_eq "the size of take 05.avi" \
     "$(awk -F'\t' '$3 ~ /take 05.avi$/ { print $4 }' <<<"$first")" "10 KB"
 drive_ok click "Clear All"
@@ -120,8 +122,7 @@ expect_eq "rows after Clear All" "$(row_count "$(rows)")" 0
 drive_ok add-files "$folder" "${names[@]}" >/dev/null
 second=$(rows)
 expect_eq "rows of the ten files again" "$(row_count "$second")" 10
-expect_eq "their images after Clear All" "$(cut -f2 <<<"$second" | sort -n | tr '\n' ' ')" \
-    "16 17 18 19 20 21 22 23 24 25 "
+expect_eq "their images after Clear All" "$(cut -f2 <<<"$second" | sort -u)" "$avi_image"
 
 app_close
 echo "PASS: the queue"

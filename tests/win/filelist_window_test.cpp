@@ -95,21 +95,22 @@ POINT CentreOf(const RECT& rect) {
 
 } // namespace
 
-TEST_F(FileListTest, ARowHoldsPathSizeStatusAndANewImage) {
+TEST_F(FileListTest, ARowHoldsPathSizeStatusAndTheImageOfItsType) {
     const std::wstring large = dir_ / L"Large clip.mkv";
     MakeLargeFile(large, 4831838208LL);
     struct Case {
         std::wstring path;
         const wchar_t* size;
+        bool newType; // the first file of its type adds its image
     };
     const Case cases[] = {
-        {MakeFile(L"empty.avi", 0), L" bytes"},
-        {MakeFile(L"k.avi", 1024), L"1024 bytes"},
-        {MakeFile(L"k1.mp4", 1025), L"1 KB"},
-        {MakeFile(L"half.mov", 1536), L"1.5 KB"},
-        {large, L"4.5 GB"},
+        {MakeFile(L"empty.avi", 0), L" bytes", true},
+        {MakeFile(L"k.avi", 1024), L"1024 bytes", false},
+        {MakeFile(L"k1.mp4", 1025), L"1 KB", true},
+        {MakeFile(L"half.mov", 1536), L"1.5 KB", true},
+        {large, L"4.5 GB", true},
         // Gone between being chosen and being added: still queued.
-        {dir_ / L"vanished.avi", L"-1 bytes"},
+        {dir_ / L"vanished.AVI", L"-1 bytes", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.path.c_str());
@@ -120,10 +121,16 @@ TEST_F(FileListTest, ARowHoldsPathSizeStatusAndANewImage) {
         EXPECT_EQ(list().Caption(row), c.path);
         EXPECT_EQ(list().SubItem(row, 1), c.size);
         EXPECT_EQ(list().SubItem(row, 2), L"Ready...");
-        EXPECT_EQ(form().ImageList1->Count(), images + 1) << "one new image per row";
-        EXPECT_EQ(list().ImageIndex(row), images) << "the row shows the newest image";
+        EXPECT_EQ(form().ImageList1->Count(), images + (c.newType ? 1 : 0));
+        if (c.newType) {
+            EXPECT_EQ(list().ImageIndex(row), images) << "the row shows its type's new image";
+        }
     }
     EXPECT_EQ(list().ItemCount(), static_cast<int>(std::size(cases)));
+    // Both ".avi" rows, whatever the letter case of the extension, show one image.
+    EXPECT_EQ(list().ImageIndex(5), list().ImageIndex(0));
+    EXPECT_EQ(list().ImageIndex(1), list().ImageIndex(0));
+    EXPECT_NE(list().ImageIndex(2), list().ImageIndex(0));
 }
 
 TEST_F(FileListTest, AQueuedPathIsSkippedSilentlyWhateverItsLetterCase) {
@@ -149,36 +156,54 @@ TEST_F(FileListTest, AQueuedPathIsSkippedSilentlyWhateverItsLetterCase) {
     EXPECT_EQ(Captions(), (std::vector<std::wstring>{clip, longer}));
 }
 
-TEST_F(FileListTest, ImagesOnlyGrowAndRowsPointAtTheirOwn) {
+TEST_F(FileListTest, ImagesDoNotPileUpOverRoundsOfAddAndClearAll) {
     std::vector<std::wstring> clips;
     for (int i = 0; i < 10; ++i) {
-        clips.push_back(MakeFile(L"clip" + std::to_wstring(i) + L".avi"));
+        clips.push_back(MakeFile(L"clip" + std::to_wstring(i) + (i % 2 ? L".avi" : L".mkv")));
     }
-    for (const std::wstring& clip : clips) {
-        form().AddFileToList(clip);
-    }
-    EXPECT_EQ(list().ItemCount(), 10);
-    EXPECT_EQ(form().ImageList1->Count(), 10) << "ten files of one type add ten images";
-
-    test::Click(*form().btnClearAll);
-    EXPECT_EQ(list().ItemCount(), 0);
-    EXPECT_EQ(form().ImageList1->Count(), 10) << "Clear All keeps the images";
-
-    for (const std::wstring& clip : clips) {
-        form().AddFileToList(clip);
-    }
-    EXPECT_EQ(form().ImageList1->Count(), 20);
-    ASSERT_EQ(list().ItemCount(), 10);
-    for (int row = 0; row < 10; ++row) {
-        EXPECT_EQ(list().Caption(row), clips[static_cast<size_t>(row)]);
-        EXPECT_EQ(list().ImageIndex(row), 10 + row) << "row " << row;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        form().AddFilesToList(clips);
+        ASSERT_EQ(list().ItemCount(), 10);
+        EXPECT_EQ(form().ImageList1->Count(), 2) << "one image per file type";
+        for (int row = 0; row < 10; ++row) {
+            EXPECT_EQ(list().ImageIndex(row), list().ImageIndex(row % 2)) << "row " << row;
+        }
+        test::Click(*form().btnClearAll);
+        EXPECT_EQ(list().ItemCount(), 0);
     }
 
-    // Removing rows keeps the images, and the remaining rows keep theirs.
+    // Rows left after Remove keep their images.
+    form().AddFilesToList(clips);
+    const int image = list().ImageIndex(1);
     list().SetSelected(0, true);
     test::Click(*form().btnRemove);
-    EXPECT_EQ(form().ImageList1->Count(), 20);
-    EXPECT_EQ(list().ImageIndex(0), 11);
+    EXPECT_EQ(list().ImageIndex(0), image);
+}
+
+// The duplicate test answers from an index of the captions; it must agree with the list's
+// own find, which the file's letter case aside compares whole texts.
+TEST_F(FileListTest, TheDuplicateTestAgreesWithTheListsOwnFind) {
+    const std::wstring queued[] = {L"C:\\Videos\\Holiday.avi", L"C:\\Видео\\Дача.mov",
+                                   L"C:\\Videos\\STRASSE.mkv", L"C:\\Videos\\a.b.c.avi"};
+    for (const std::wstring& path : queued) {
+        list().AddItem(path, -1);
+    }
+    const std::wstring probes[] = {
+        L"c:\\videos\\holiday.avi",  L"C:\\ВИДЕО\\дача.MOV", L"C:\\Videos\\strasse.MKV",
+        L"C:\\Videos\\Holiday.avi ", L"C:\\Videos\\Holiday", L"C:\\Videos\\Straße.mkv",
+        L"C:\\Videos\\a.b.c.avi",    L"C:\\Videos\\a.b.avi", L"",
+    };
+    for (const std::wstring& probe : probes) {
+        SCOPED_TRACE(testing::Message() << probe.c_str());
+        EXPECT_EQ(list().HasCaption(probe), list().FindCaption(probe) != -1);
+    }
+    // The index follows rows removed one by one and all at once.
+    list().DeleteItem(0);
+    EXPECT_FALSE(list().HasCaption(L"C:\\VIDEOS\\HOLIDAY.AVI"));
+    EXPECT_TRUE(list().HasCaption(L"c:\\videos\\strasse.mkv"));
+    list().Clear();
+    EXPECT_FALSE(list().HasCaption(L"C:\\Videos\\STRASSE.mkv"));
 }
 
 TEST_F(FileListTest, RemoveTakesTheSelectedRowsAndKeepsTheOrderOfTheRest) {

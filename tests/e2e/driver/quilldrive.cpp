@@ -19,6 +19,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <oleacc.h>
 #include <psapi.h>
 #include <shlobj.h>
 #include <shlwapi.h>
@@ -608,6 +609,60 @@ void DumpCommand(const Args&) {
     }
 }
 
+// The main window's own controls, in their z-order (the tab order).
+std::vector<HWND> MainControls() {
+    std::vector<HWND> controls;
+    for (HWND child = GetWindow(MainWindow(), GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        controls.push_back(child);
+    }
+    return controls;
+}
+
+// layout: the client area's size, then each control: class, text, left, top, width and
+// height in client pixels (tab-separated).
+void LayoutCommand(const Args&) {
+    const HWND main = MainWindow();
+    RECT client{};
+    GetClientRect(main, &client);
+    PrintLine(L"client		0	0	" + std::to_wstring(client.right) + L"	" +
+              std::to_wstring(client.bottom));
+    for (const HWND control : MainControls()) {
+        RECT rect{};
+        GetWindowRect(control, &rect);
+        MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&rect), 2);
+        PrintLine(WindowClass(control) + L"	" + WindowText(control) + L"	" +
+                  std::to_wstring(rect.left) + L"	" + std::to_wstring(rect.top) + L"	" +
+                  std::to_wstring(rect.right - rect.left) + L"	" +
+                  std::to_wstring(rect.bottom - rect.top));
+    }
+}
+
+// names: each control's class and the name a screen reader reads for it through MSAA.
+void NamesCommand(const Args&) {
+    // Spelled out: MinGW's import library does not hand it out as a usable value.
+    const IID accessibleId = {
+        0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+    const win::ComApartment apartment;
+    for (const HWND control : MainControls()) {
+        IAccessible* accessible = nullptr;
+        std::wstring name = L"(no accessible object)";
+        if (SUCCEEDED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
+                                                 accessibleId,
+                                                 reinterpret_cast<void**>(&accessible)))) {
+            VARIANT self{};
+            self.vt = VT_I4;
+            self.lVal = CHILDID_SELF;
+            BSTR text = nullptr;
+            const HRESULT hr = accessible->get_accName(self, &text);
+            name = hr == S_OK && text != nullptr ? std::wstring(text) : L"(no name)";
+            SysFreeString(text);
+            accessible->Release();
+        }
+        PrintLine(WindowClass(control) + L"	" + name);
+    }
+}
+
 // ---- Commands: processes and registry --------------------------------------------------
 
 std::wstring ImagePath(DWORD processId) {
@@ -843,6 +898,8 @@ const Command kCommands[] = {
     {L"wait-titled", L"<title> [ms]  wait for a window of that title", WaitTitledCommand},
     {L"close-titled", L"<title>  close the windows of that title", CloseTitledCommand},
     {L"dump", L"  Quillmere's windows and their controls", DumpCommand},
+    {L"layout", L"  the client area and each control's place and size", LayoutCommand},
+    {L"names", L"  each control's name for screen readers (MSAA)", NamesCommand},
     {L"procs", L"<image path>  running processes of that image", ProcsCommand},
     {L"memory", L"  Quillmere's working set", MemoryCommand},
     {L"reg", L"get <value> | key | clear  Quillmere's registry key", RegCommand},

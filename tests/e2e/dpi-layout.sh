@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The main window at 96, 144 and 192 dots per inch (the screen density Wine reads from
+# HKCU\Control Panel\Desktop\LogPixels when a program starts): the client area and every
+# control stand at their 96-dpi places scaled by 1.5 and 2 (within a pixel of rounding).
+# Saves a screenshot at each density; the density is put back at the end.
+#
+#   dpi-layout.sh <quilldrive.exe> <Quillmere.exe>
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$1" "$2"
+
+desktop_key='HKCU\Control Panel\Desktop'
+set_dpi() {
+    wine_quiet reg add "$desktop_key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null
+}
+saved=$(wine_quiet reg query "$desktop_key" /v LogPixels 2>/dev/null | tr -d '\r' |
+    awk '$1 == "LogPixels" { print $3 }' || true)
+if [[ -n $saved ]]; then
+    E2E_ON_EXIT+=("set_dpi $((saved))")
+else
+    E2E_ON_EXIT+=("wine_quiet reg delete '$desktop_key' /v LogPixels /f >/dev/null")
+fi
+
+# The layout at 96 dpi: what, left, top, width, height. Buttons by caption, the other
+# controls by class.
+layout96=$'client\t0\t0\t730\t583
+Button:Convert\t16\t540\t136\t28
+msctls_progress32\t16\t499\t697\t28
+SysListView32\t16\t99\t697\t161
+Button:Add\t16\t275\t136\t28
+Button:Stop\t160\t540\t136\t28
+Button:Remove\t160\t275\t136\t28
+Button:Clear All\t304\t275\t136\t28
+Edit\t16\t361\t516\t28
+Button:...\t538\t361\t33\t28
+Button:Open\t576\t361\t136\t28
+Button:Settings\t577\t540\t136\t28
+ComboBox\t16\t442\t697\t21'
+
+for dpi in 96 144 192; do
+    note "at $dpi dpi"
+    set_dpi "$dpi"
+    app_start
+    shown=$(drive_ok layout | tr -d '\r' |
+        awk -F'\t' '{ key = ($1 == "Button") ? "Button:" $2 : $1; print key "\t" $3 "\t" $4 "\t" $5 "\t" $6 }')
+    printf '%s\n' "$shown"
+    while IFS=$'\t' read -r what left top width height; do
+        got=$(awk -F'\t' -v k="$what" '$1 == k { print $2, $3, $4, $5 }' <<<"$shown")
+        [[ -n $got ]] || fail "$what is missing at $dpi dpi"
+        read -r gl gt gw gh <<<"$got"
+        i=0
+        for pair in "$left $gl" "$top $gt" "$width $gw" "$height $gh"; do
+            read -r want96 value <<<"$pair"
+            want=$(((want96 * dpi + 48) / 96))
+            ((value >= want - 1 && value <= want + 1)) ||
+                fail "$what at $dpi dpi: $(
+                    echo left top width height | cut -d' ' -f$((i + 1))
+                ) is $value, want $want (96 dpi: $want96)"
+            i=$((i + 1))
+        done
+    done <<<"$layout96"
+    screenshot "main-window-$dpi-dpi"
+    app_close
+done
+echo "dpi-layout: OK"
