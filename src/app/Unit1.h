@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <optional>
 #include <string>
 
 namespace quill::app {
@@ -21,6 +22,9 @@ extern BOOL StopRequested;
 extern std::wstring ErrorText;
 // The duration of the clip now being converted, as read from the encoder log.
 extern std::wstring DurationText;
+// How the last RunEncoder ended: the encoder's exit code when it ended by itself, or
+// nothing when no encoder started or this program ended it (Stop, a close, an error).
+extern std::optional<DWORD> EncoderExitCode;
 
 // Our key below HKEY_CURRENT_USER.
 inline constexpr wchar_t RegKeyPath[] = L"\\Software\\Orbelund\\Quillmere\\";
@@ -105,6 +109,13 @@ std::wstring BuildEncoderArguments(int presetIndex, const std::wstring& sourcePa
 // The output file of a source: the folder (a backslash added when missing), then
 // "Converted-", the source's name without folder and extension, then ".mp4".
 std::wstring OutputFilePath(const std::wstring& outputFolder, const std::wstring& sourcePath);
+// The output folder text made a full path (against the program's current folder), as the
+// check before a batch and every row's output use it; the text itself when it names none.
+std::wstring FullOutputFolder(const std::wstring& folderText);
+
+// Deletes the partial output of the row being converted, if any (a close or the end of the
+// session ended it). Safe to call when no row runs.
+void DeletePartialOutput();
 
 // Runs the encoder hidden, in its own folder, with the argument text exactly as given and
 // everything it prints going into the log (created or emptied first), and supervises it
