@@ -175,7 +175,9 @@ E2E_APP="$standin_app/$(basename "$E2E_APP")"
 E2E_APP_DIR=$standin_app
 printf 'scenario=chatty\nlog_mb=300\nrun_ms=3000\nduration=00:00:30.00\n' >"$src/chatty.avi"
 app_start
-batch "$(win_path "$out")" "$(win_path "$src")" chatty.avi
+standin_out="$E2E_WORK/Stand-in out" # the stand-in's outputs are no videos
+mkdir -p "$standin_out"
+batch "$(win_path "$standin_out")" "$(win_path "$src")" chatty.avi
 drive_ok wait-status 0 "Converting..." 60000
 for _ in 1 2 3; do
     note "while converting: progress $(drive_ok progress | tr '\t' ' '), $(drive_ok memory | tr '\t' ' ')"
