@@ -6,8 +6,8 @@
 #   - a previous output held open by another program: the row fails, the old file stays;
 #   - an output folder on a full disk (a small tmpfs): the row fails, nothing is left;
 #   - the encoder ended from outside mid-file: the row fails, nothing is left;
-#   - a relative output folder ".": the output lands in the program's current folder, not
-#     beside the encoder;
+#   - a relative output folder ".": the output lands in the program's current folder (the
+#     folder the open-file dialog last showed), not beside the encoder;
 #   - the log held open by another program without read sharing: the row still converts;
 #   - the window closed mid-file: the partial output is gone;
 #   - a log of 300 MB: the row is judged, the window answers throughout.
@@ -22,9 +22,11 @@ standin=$(realpath "$3")
 full="$E2E_WORK/Full disk"
 verdicts_cleanup() {
     local status=$?
-    mountpoint -q "$full" && umount "$full"
+    if mountpoint -q "$full"; then
+        umount "$full" || true
+    fi
+    (exit "$status")
     e2e_cleanup
-    return $status
 }
 trap verdicts_cleanup EXIT
 
@@ -83,6 +85,8 @@ hold() { # <file> <ms> <sharing>
     fail "the file was not taken: $(cat "$said")"
 }
 
+# Options left by other tests (a switch-off after the batch) must not end the session.
+drive_ok reg clear
 app_start
 
 note "two sources of one name, and a queued source under another row's output name"
@@ -137,14 +141,15 @@ note "row: $status"
 [[ ! -e "$out/Converted-long.mp4" ]] || fail "the ended encoder's output was kept"
 
 note "a relative output folder"
-rm -f "$E2E_APP_DIR/Converted-x.mp4" "$E2E_APP_DIR/ffmpeg/Converted-x.mp4"
+# The open-file dialog makes the folder it showed the program's current folder.
+rm -f "$E2E_APP_DIR/ffmpeg/Converted-x.mp4" "$src/Converted-x.mp4"
 batch . "$(win_path "$src")" x.avi
 drive_ok wait-idle 120000
 expect_eq "row" "$(status_of 0)" "Converted"
 [[ ! -e "$E2E_APP_DIR/ffmpeg/Converted-x.mp4" ]] || fail "the output went beside the encoder"
-[[ -s "$E2E_APP_DIR/Converted-x.mp4" ]] || fail "no output in the program's folder"
-probe_outputs "$E2E_APP_DIR"
-rm -f "$E2E_APP_DIR/Converted-x.mp4"
+[[ -s "$src/Converted-x.mp4" ]] || fail "no output in the program's current folder"
+probe_outputs "$src"
+rm -f "$src/Converted-x.mp4"
 
 note "the log held open without read sharing"
 batch "$(win_path "$out")" "$(win_path "$src")" mid.avi
@@ -171,6 +176,7 @@ standin_app="$E2E_WORK/Stand-in app"
 mkdir -p "$standin_app/ffmpeg"
 cp "$E2E_APP" "$standin_app/"
 cp "$standin" "$standin_app/ffmpeg/ffmpeg.exe"
+drive_ok reg clear
 E2E_APP="$standin_app/$(basename "$E2E_APP")"
 E2E_APP_DIR=$standin_app
 printf 'scenario=chatty\nlog_mb=300\nrun_ms=3000\nduration=00:00:30.00\n' >"$src/chatty.avi"
