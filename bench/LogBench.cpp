@@ -139,4 +139,32 @@ void FindKnownErrorAtTheEnd(benchmark::State& state) {
 }
 BENCHMARK(FindKnownErrorAtTheEnd)->Arg(2 << 20)->Unit(benchmark::kMicrosecond);
 
+// One poll as the engine makes it now, on logs of growing length: the progress from the
+// log's last 4 KB, and the scan of what about a second of encoding added (64 KB) to a scan
+// that has taken everything before. Its cost stays the same whatever the log's length;
+// ProgressPoll above, which reads the whole log, grows with it.
+void PollOnTheNewestPart(benchmark::State& state) {
+    const GeneratedLog log = MakeLog(static_cast<std::size_t>(state.range(0)));
+    const quill::TextView text(log.text);
+    const quill::TextView tail = text.substr(text.size() - 4096);
+    const quill::TextView added = text.substr(text.size() - (64 << 10));
+    const quill::TailProgress first = quill::ProgressSecondsOfTail(tail, false);
+    if (!first.enough || first.seconds != log.lastSeconds) {
+        state.SkipWithError("the poll did not read the newest record");
+        return;
+    }
+    quill::LogScan scan;
+    scan.Feed(text);
+    for (auto _ : state) {
+        scan.Feed(added);
+        benchmark::DoNotOptimize(quill::ProgressSecondsOfTail(tail, false));
+    }
+    state.counters["log_chars"] = static_cast<double>(log.text.size());
+}
+BENCHMARK(PollOnTheNewestPart)
+    ->Arg(2 << 20)
+    ->Arg(16 << 20)
+    ->Arg(64 << 20)
+    ->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -141,6 +141,9 @@ std::wstring BuildEncoderArguments(int presetIndex, const std::wstring& sourcePa
 // The output file of a source: the folder (a backslash added when missing), then
 // "Converted-", the source's name without folder and extension, then ".mp4".
 std::wstring OutputFilePath(const std::wstring& outputFolder, const std::wstring& sourcePath);
+// The output folder text made a full path (against the program's current folder), as the
+// check before a batch and every row's output use it; the text itself when it names none.
+std::wstring FullOutputFolder(const std::wstring& folderText);
 
 // Runs the encoder without a console, in its own folder and in a job of this copy, with the
 // argument text exactly as given and everything it prints going into the log (created or

@@ -19,19 +19,21 @@
 
 #include "app/Unit1.h"
 
+#include "app/EncoderLogReader.h"
 #include "app/TaskbarProgress.h"
-
 #include "app/uFrmSettings.h"
 #include "core/EncoderCommandLine.h"
 #include "core/EncoderLog.h"
 #include "core/uFunctions.h"
 #include "ui/Application.h"
+#include "win/Errors.h"
 #include "win/Handles.h"
 #include "win/WinText.h"
 #include "win/uFunctions.h"
 
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -61,6 +63,15 @@ constexpr DWORD kJobDrainPollMs = 5;
 constexpr int kLogNumbers = 99;
 // An output of at most this many bytes has failed.
 constexpr std::int64_t kFailedOutputLimit = 5000;
+// The most of the log one poll takes into the scan; a log written faster than this is
+// caught up with a piece per poll, and whole once the run is over.
+constexpr std::int64_t kScanBudget = 16 * 1024 * 1024;
+// A log that cannot be read (another program holds it) is read again for this long once
+// the run is over, before the row says that it cannot be judged.
+constexpr DWORD kLogRetryMs = 5000;
+constexpr int kLogRetryPollMs = 250;
+// An output that the ended encoder may still hold is deleted again for this long.
+constexpr DWORD kDeleteRetryMs = 1000;
 
 constexpr wchar_t kCompletionSound[] = L"sound\\music-box-big-daddy.wav";
 constexpr UINT kShutDownFlags = EWX_POWEROFF | EWX_FORCE;                        // 12
@@ -81,14 +92,141 @@ struct EncoderRun {
 // The run now supervised, for the handlers that end it; nullptr between runs.
 EncoderRun* currentRun = nullptr;
 
-// The output of the row now being converted; empty between rows.
-std::wstring rowOutput;
-
 using win::ProgramFolder;
 
-// The whole log as it stands now; empty while there is none.
-Text ReadLog() {
-    return win::WidenAnsi(win::ReadFileToString(LogFilePath()));
+// The log of the run now going on (or of the row last judged).
+EncoderLogReader& RowLog() {
+    static EncoderLogReader reader;
+    return reader;
+}
+
+// The output of the row being converted, until its status is written.
+std::wstring rowOutput;
+// The outputs the rows of the running batch chose so far.
+std::vector<std::wstring> batchOutputs;
+
+// Reads the rest of the log into the scan once the run is over. A read that fails is tried
+// again for a moment. True when the scan holds the whole log.
+bool FinishLogScan() {
+    EncoderLogReader& log = RowLog();
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (log.ReadNew(kScanBudget, true)) {
+            if (log.CaughtUp()) {
+                return true;
+            }
+            // A long log: the window stays usable between the pieces.
+            ui::Application().ProcessMessages();
+            continue;
+        }
+        if (GetTickCount() - start >= kLogRetryMs) {
+            return false;
+        }
+        win::Delay(kLogRetryPollMs);
+    }
+}
+
+std::wstring CannotReadLogText() {
+    return L"Cannot read the encoder log: " + win::SystemErrorText(RowLog().Failure());
+}
+
+// Deletes an output file; the encoder that was just ended may hold it a moment longer.
+void DeleteOutputFile(const std::wstring& output) {
+    const DWORD start = GetTickCount();
+    while (!win::ForceDeleteFile(output) && GetTickCount() - start < kDeleteRetryMs) {
+        Sleep(50);
+    }
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) {
+        return path;
+    }
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) {
+        return path;
+    }
+    full.resize(length);
+    return full;
+}
+
+// The row's output: the plain name, or when an earlier row of this batch chose it or a
+// queued source lies there, the first free "Converted-<name> (2).mp4", "(3)", ...
+std::wstring FreeOutputPath(const std::wstring& folder, const std::wstring& source,
+                            const std::vector<std::wstring>& queuedSources) {
+    const std::wstring plain = OutputFilePath(folder, source);
+    const std::wstring stem = plain.substr(0, plain.size() - 4); // without ".mp4"
+    const auto taken = [&](const std::wstring& path) {
+        const auto same = [&](const std::wstring& other) { return SamePath(path, other); };
+        return std::any_of(batchOutputs.begin(), batchOutputs.end(), same) ||
+               std::any_of(queuedSources.begin(), queuedSources.end(), same);
+    };
+    std::wstring candidate = plain;
+    for (int number = 2; taken(candidate); ++number) {
+        candidate = stem + L" (" + std::to_wstring(number) + L").mp4";
+    }
+    return candidate;
+}
+
+// Why a run that failed by itself failed: its catalogued error, else its last error line,
+// else the plain failure.
+std::wstring FailureText() {
+    if (FinishLogScan()) {
+        if (const Text known = RowLog().Scan().KnownError(); !known.empty()) {
+            return win::ToWide(known);
+        }
+    }
+    if (const Text line = RowLog().ReadLastErrorLine(); !line.empty()) {
+        return win::ToWide(line);
+    }
+    return L"Cannot convert this file";
+}
+
+// The status of a row whose run is over; an output that must not stay is deleted.
+std::wstring JudgeRun(const std::wstring& output) {
+    if (StopRequested || ClosingRequested || ui::Application().Terminated()) {
+        // A close ends the row as Stop does: nothing it left stays.
+        DeleteOutputFile(output);
+        return L"Stopped";
+    }
+    // An encoder that failed, or that something else ended, left no output worth keeping.
+    // With no exit code and no error known, nothing tells how the run went: it failed.
+    const bool encoderFailed = EncoderExitCode ? *EncoderExitCode != 0 : ErrorText.empty();
+    const bool outputFailed = win::GetFileSize64(output) <= kFailedOutputLimit;
+    if (encoderFailed || outputFailed) {
+        DeleteOutputFile(output);
+    }
+    // An error known before the run ended says more than anything found after it.
+    if (ErrorText.empty()) {
+        if (encoderFailed) {
+            ErrorText = FailureText();
+        } else if (outputFailed) {
+            ErrorText = L"Cannot convert this file";
+        } else if (FinishLogScan()) {
+            ErrorText = win::ToWide(RowLog().Scan().KnownError());
+        } else {
+            // The output may be good, but nothing tells: the row says why it cannot tell.
+            ErrorText = CannotReadLogText();
+        }
+    }
+    return ErrorText.empty() ? L"Converted" : L"Error: " + ErrorText;
+}
+
+// An error message on one line, for a row's status.
+std::wstring OneLine(std::wstring text) {
+    for (wchar_t& c : text) {
+        if (c == L'\r' || c == L'\n') {
+            c = L' ';
+        }
+    }
+    return text;
 }
 
 // A pending Stop or close, or an ending application: the current run is to end.
@@ -363,12 +501,6 @@ void EndEncoder() {
     }
 }
 
-void DeletePartialOutput() {
-    if (!rowOutput.empty()) {
-        win::ForceDeleteFile(rowOutput);
-    }
-}
-
 std::wstring BuildEncoderArguments(int presetIndex, const std::wstring& sourcePath,
                                    const std::wstring& destPath) {
     return win::ToWide(
@@ -434,6 +566,8 @@ void RunEncoder(const std::wstring& programPath, const std::wstring& argumentTex
 
 void WatchEncoderStart(HANDLE process) {
     const std::wstring logPath = LogFilePath();
+    EncoderLogReader& log = RowLog();
+    log.Reset(logPath);
     const DWORD start = GetTickCount();
     while (!win::FileExists(logPath)) {
         const auto elapsed = static_cast<std::int32_t>(GetTickCount() - start);
@@ -452,30 +586,44 @@ void WatchEncoderStart(HANDLE process) {
     }
 
     // Wait for the duration or a catalogued error, or until the run cannot bring either:
-    // the encoder has ended, or Stop, a close or the ending application is pending.
+    // the encoder has ended and its log is read to the end, or Stop, a close or the ending
+    // application is pending. A log that cannot be read now is read again at the next poll.
+    bool read = false;
     for (;;) {
         WaitOnEncoder(process, kPollMs);
         // Taken before the read, so that a read after the end sees the whole log.
         const bool ended = EncoderEnded(process);
-        const Text log = ReadLog();
-        if (log.find(u"Duration:") != Text::npos || !FindKnownError(log).empty()) {
+        read = log.ReadNew(kScanBudget, ended);
+        while (ended && read && !log.CaughtUp() && !EndPending()) {
+            ui::Application().ProcessMessages();
+            read = log.ReadNew(kScanBudget, true);
+        }
+        if (log.Scan().HasDurationMarker() || !log.Scan().KnownError().empty()) {
             break;
         }
-        if (ended || EndPending()) {
+        if (EndPending()) {
+            break;
+        }
+        if (ended) {
+            read = read || FinishLogScan();
             break;
         }
     }
 
-    const Text log = ReadLog();
-    DurationText = win::ToWide(CutAtFirstDot(TextBetween(log, u"Duration: ", u", ")));
+    // Read once more: the duration's line may have been cut short by the last read.
+    if (read) {
+        read = log.ReadNew(kScanBudget, EncoderEnded(process));
+    }
+    DurationText = win::ToWide(CutAtFirstDot(log.Scan().DurationField()));
     if (DurationText == L"N/A") {
         ErrorText = L"DURATION_UNKNOWN";
         EndEncoder();
-    } else if (const Text known = FindKnownError(log); !known.empty()) {
+    } else if (const Text known = log.Scan().KnownError(); !known.empty()) {
         ErrorText = win::ToWide(known);
         EndEncoder();
     } else if (DurationText.empty()) {
-        ErrorText = L"DURATION_EMPTY";
+        // A log that could not be read holds no duration for all we know: say so.
+        ErrorText = read ? L"DURATION_EMPTY" : CannotReadLogText();
         EndEncoder();
     } else if (const std::optional<std::int32_t> seconds =
                    TimeToSeconds(win::ToText(DurationText))) {
@@ -493,9 +641,11 @@ void UpdateProgress() {
     } else {
         win::Delay(kPollMs);
     }
-    // A record cut short by a read in the middle of a write gives no value, and the bar
-    // keeps its place.
-    if (const std::optional<std::int32_t> seconds = ProgressSeconds(ReadLog())) {
+    // The scan keeps up a piece at a time; the progress comes from the log's end. A read
+    // that fails now, or a record cut short by a read in the middle of a write, leaves the
+    // bar where it is.
+    RowLog().ReadNew(kScanBudget, false);
+    if (const std::optional<std::int32_t> seconds = RowLog().ReadProgress()) {
         Form1->ProgressBar1->SetPosition(*seconds);
     }
     TaskbarProgress().SetValue(Form1->ProgressBar1->Position(), Form1->ProgressBar1->Max());
@@ -506,6 +656,16 @@ void UpdateProgress() {
 std::wstring OutputFilePath(const std::wstring& outputFolder, const std::wstring& sourcePath) {
     return win::ToWide(IncludeTrailingBackslash(win::ToText(outputFolder))) + L"Converted-" +
            win::ToWide(FileNameWithoutExt(win::ToText(sourcePath))) + L".mp4";
+}
+
+std::wstring FullOutputFolder(const std::wstring& folderText) {
+    return folderText.empty() ? folderText : FullPath(folderText);
+}
+
+void DeletePartialOutput() {
+    if (!rowOutput.empty()) {
+        DeleteOutputFile(rowOutput);
+    }
 }
 
 void RunCompletionActions() {
@@ -544,36 +704,39 @@ void TForm1::ConvertRow(int row) {
     ProgressBar1->SetPosition(0);
     ProgressBar1->SetMax(0);
     win::ForceDeleteFile(LogFilePath());
+    RowLog().Reset(LogFilePath());
 
     const std::wstring source = Lv->Caption(row);
     if (!win::FileExists(source)) {
         ErrorText = L"Cannot find the file";
     }
-    const std::wstring output = OutputFilePath(edOutputDir->Text(), source);
-    rowOutput = output;
-    RunEncoder(EncoderImagePath(), BuildEncoderArguments(ComboBox1->ItemIndex(), source, output));
-    rowOutput.clear();
-
-    // The run dispatched messages: everything below is read afresh.
-    if (win::GetFileSize64(output) <= kFailedOutputLimit) {
-        win::ForceDeleteFile(output);
-        // An error known before this check says more than that the output is missing.
-        if (ErrorText.empty()) {
-            ErrorText = L"Cannot convert this file";
-        }
+    // The folder is made a full path here, once: the encoder runs in a folder of its own.
+    std::vector<std::wstring> queuedSources;
+    for (int other = 0; other < Lv->ItemCount(); ++other) {
+        queuedSources.push_back(FullPath(Lv->Caption(other)));
     }
-    if (StopRequested) {
-        SetRowStatus(row, L"Stopped");
-        win::ForceDeleteFile(output);
-    } else {
-        if (ErrorText.empty()) {
-            ErrorText = win::ToWide(FindKnownError(ReadLog()));
-        }
-        SetRowStatus(row, ErrorText.empty() ? L"Converted" : L"Error: " + ErrorText);
-        if (!ErrorText.empty()) {
+    const std::wstring output =
+        FreeOutputPath(FullOutputFolder(edOutputDir->Text()), source, queuedSources);
+    batchOutputs.push_back(output);
+    rowOutput = output;
+    try {
+        RunEncoder(EncoderImagePath(),
+                   BuildEncoderArguments(ComboBox1->ItemIndex(), source, output));
+        // The run dispatched messages: everything is read afresh.
+        const std::wstring status = JudgeRun(output);
+        SetRowStatus(row, status);
+        if (status != L"Converted" && status != L"Stopped") {
             TaskbarProgress().ShowError();
         }
+    } catch (const std::exception& error) {
+        // The error goes on to the error report; the row does not stay "Converting...", and
+        // what the ended run wrote does not stay either.
+        rowOutput.clear();
+        DeleteOutputFile(output);
+        SetRowStatus(row, L"Error: " + OneLine(win::ExceptionMessage(error)));
+        throw;
     }
+    rowOutput.clear();
     ProgressBar1->SetPosition(0);
 }
 
@@ -586,7 +749,7 @@ void TForm1::btnConvertClick(ui::TControl& /*sender*/) {
         MessageBoxW(nullptr, L"There are no files to convert!", title.c_str(), kWarningBoxType);
         return;
     }
-    if (!win::DirectoryExists(edOutputDir->Text())) {
+    if (!win::DirectoryExists(FullOutputFolder(edOutputDir->Text()))) {
         MessageBoxW(nullptr, L"The destination folder does not exist!", title.c_str(),
                     kWarningBoxType);
         return;
@@ -613,6 +776,7 @@ void TForm1::btnConvertClick(ui::TControl& /*sender*/) {
 
     StopRequested = FALSE;
     ClosingRequested = FALSE;
+    batchOutputs.clear();
     const int rowCount = Lv->ItemCount();
     for (int row = 0; row < rowCount; ++row) {
         if (ClosingRequested || StopRequested || ui::Application().Terminated()) {

@@ -3,9 +3,111 @@
 #include "core/TextSearch.h"
 #include "core/uFunctions.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 namespace quill {
+
+namespace {
+
+constexpr int KnownErrorCount = static_cast<int>(std::size(KnownErrorPatterns));
+
+constexpr TextView DurationMarker = u"Duration:";
+constexpr TextView DurationStart = u"Duration: ";
+constexpr TextView DurationEnd = u", ";
+
+// The longest text LogScan looks for; a piece is searched together with this many
+// characters, less one, of the text before it.
+constexpr std::size_t LongestScanPattern() {
+    std::size_t longest = DurationStart.size();
+    for (const TextView pattern : KnownErrorPatterns) {
+        longest = std::max(longest, pattern.size());
+    }
+    return longest;
+}
+
+// Words by which the encoder's error lines read as errors (its warnings and ordinary lines
+// hold none of them).
+constexpr TextView ErrorWords[] = {
+    u"Error",         u"error",  u"failed",  u"Failed",    u"denied",
+    u"No space left", u"Cannot", u"cannot",  u"Could not", u"could not",
+    u"Unable",        u"unable", u"Invalid", u"invalid",   u"Bad file descriptor",
+    u"not found",
+};
+
+// The encoder's last words on any failure: they say nothing about the cause.
+constexpr TextView ConversionFailed = u"Conversion failed!";
+
+bool IsAsciiLetter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool IsAsciiAlphanumeric(char16_t c) {
+    return IsAsciiLetter(c) || (c >= u'0' && c <= u'9');
+}
+
+// A path starts at `i`: a drive ("C:\", "C:/") or a network share ("\\server").
+bool PathStartsAt(TextView line, std::size_t i) {
+    if (i > 0 && IsAsciiAlphanumeric(line[i - 1])) {
+        return false;
+    }
+    if (i + 2 < line.size() && IsAsciiLetter(line[i]) && line[i + 1] == u':' &&
+        (line[i + 2] == u'\\' || line[i + 2] == u'/')) {
+        return true;
+    }
+    return i + 1 < line.size() && line[i] == u'\\' && line[i + 1] == u'\\';
+}
+
+// The folders of every path in the line left out; the file names stay. A path runs to the
+// ": " that follows it (Windows names hold no colon after the drive), a quote, or the end.
+Text WithoutFolders(TextView line) {
+    Text out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (!PathStartsAt(line, i)) {
+            out.push_back(line[i]);
+            ++i;
+            continue;
+        }
+        std::size_t end = line.find(u": ", i + 2);
+        for (const char16_t quote : {u'\'', u'"'}) {
+            end = std::min(end, line.find(quote, i));
+        }
+        end = std::min(end, line.size());
+        const std::size_t separator = line.substr(0, end).find_last_of(u"\\/");
+        i = separator + 1; // the drive's own separator at least lies in [i, end)
+    }
+    return out;
+}
+
+Text ShortErrorLine(TextView line) {
+    if (!line.empty() && line[0] == u'[') {
+        if (const std::size_t close = line.find(u"] "); close != TextView::npos) {
+            line.remove_prefix(close + 2);
+        }
+    }
+    Text text = WithoutFolders(line);
+    for (char16_t& c : text) {
+        if (c < u' ') {
+            c = u' ';
+        }
+    }
+    const std::size_t first = text.find_first_not_of(u' ');
+    const std::size_t last = text.find_last_not_of(u' ');
+    text = first == Text::npos ? Text() : text.substr(first, last - first + 1);
+    if (text.size() > ErrorLineLimit) {
+        text = text.substr(0, ErrorLineLimit - 3) + u"...";
+    }
+    return text;
+}
+
+bool ReadsAsError(TextView line) {
+    return std::any_of(std::begin(ErrorWords), std::end(ErrorWords),
+                       [&](TextView word) { return FindText(line, word) != TextView::npos; });
+}
+
+} // namespace
 
 Text LogFilePathIn(TextView tempDirectory) {
     return Text(tempDirectory) + LogFileName;
@@ -50,6 +152,101 @@ std::optional<std::int32_t> ProgressSeconds(TextView logText) {
         return std::nullopt;
     }
     return TimeToSeconds(time);
+}
+
+TailProgress ProgressSecondsOfTail(TextView tail, bool wholeLog) {
+    if (!wholeLog) {
+        // Every line LastLines takes comes back followed by CR LF, and holds no break itself.
+        const Text lines = LastLines(tail, 3);
+        std::size_t taken = 0;
+        for (std::size_t at = lines.find(u"\r\n"); at != Text::npos;
+             at = lines.find(u"\r\n", at + 2)) {
+            ++taken;
+        }
+        if (taken < 3) {
+            return {false, std::nullopt};
+        }
+    }
+    return {true, ProgressSeconds(tail)};
+}
+
+std::size_t WidenableLength(std::string_view bytes) {
+    for (std::size_t i = bytes.size(); i > 0; --i) {
+        if (static_cast<unsigned char>(bytes[i - 1]) < 0x40) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+void LogScan::Feed(TextView piece) {
+    if (piece.empty()) {
+        return;
+    }
+    Text window = overlap_;
+    window.append(piece);
+    length_ += piece.size();
+
+    // A pattern wholly inside the overlap was found with the piece before.
+    const int searched = knownError_ < 0 ? KnownErrorCount : knownError_;
+    for (int i = 0; i < searched; ++i) {
+        if (FindText(window, KnownErrorPatterns[i]) != TextView::npos) {
+            knownError_ = i;
+            break;
+        }
+    }
+    if (!durationMarker_) {
+        durationMarker_ = FindText(window, DurationMarker) != TextView::npos;
+    }
+    if (!durationStart_) {
+        if (const std::size_t start = FindText(window, DurationStart); start != TextView::npos) {
+            durationStart_ = true;
+            durationPending_ = window.substr(start + DurationStart.size());
+            piece = TextView(); // all of it is in the pending text already
+        }
+    }
+    if (durationStart_ && !durationDone_) {
+        // The end tag may begin in the last character of what was pending before.
+        const std::size_t from =
+            durationPending_.empty() || piece.empty() ? 0 : durationPending_.size() - 1;
+        durationPending_.append(piece);
+        if (const std::size_t end = FindText(durationPending_, DurationEnd, from);
+            end != TextView::npos && end <= DurationFieldLimit) {
+            durationField_ = durationPending_.substr(0, end);
+            durationDone_ = true;
+        } else if (durationPending_.size() > DurationFieldLimit + DurationEnd.size()) {
+            durationDone_ = true; // no duration: the field stays empty
+        }
+        if (durationDone_) {
+            Text().swap(durationPending_);
+        }
+    }
+
+    const std::size_t keep = std::min(window.size(), LongestScanPattern() - 1);
+    overlap_.assign(window, window.size() - keep, keep);
+}
+
+Text LogScan::KnownError() const {
+    return knownError_ < 0 ? Text() : FormatErrorText(KnownErrorPatterns[knownError_]);
+}
+
+Text LastErrorLine(TextView text) {
+    std::size_t end = text.size();
+    while (end > 0) {
+        const std::size_t before = text.find_last_of(u"\r\n", end - 1);
+        const std::size_t start = before == TextView::npos ? 0 : before + 1;
+        const TextView line = text.substr(start, end - start);
+        if (ReadsAsError(line) && FindText(line, ConversionFailed) == TextView::npos) {
+            if (Text shortened = ShortErrorLine(line); !shortened.empty()) {
+                return shortened;
+            }
+        }
+        if (before == TextView::npos) {
+            break;
+        }
+        end = before;
+    }
+    return Text();
 }
 
 } // namespace quill

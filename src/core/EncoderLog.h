@@ -4,8 +4,10 @@
 
 #include "core/Text.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace quill {
 
@@ -55,5 +57,67 @@ Text CutAtFirstDot(TextView text);
 // (reading that would move the progress bar back). A caller keeps the bar
 // where it was when there is no value.
 std::optional<std::int32_t> ProgressSeconds(TextView logText);
+
+// ---- Reading a long log a piece at a time ------------------------------------------------
+// A log can grow to hundreds of megabytes. No poll reads it whole: the progress comes from
+// its newest part, and the catalogue and the duration from a scan that takes each piece of
+// the log once, in order, as it is written.
+
+// One progress poll over the newest part of the log: ProgressSeconds of that part. `tail` is
+// the end of the log text; `wholeLog` says that it starts at the log's beginning. A tail that
+// starts later begins with a cut line, which LastLines never takes; when it holds fewer than
+// three whole lines after that one, `enough` is false and the caller reads a longer tail.
+struct TailProgress {
+    bool enough = true;
+    std::optional<std::int32_t> seconds;
+};
+TailProgress ProgressSecondsOfTail(TextView tail, bool wholeLog);
+
+// How many of the log's bytes can be widened now: up to and including the last byte below
+// 0x40. Such a byte is a whole character in every ANSI code page (it is never the second
+// byte of a double-byte character, nor part of a UTF-8 sequence), so widening stops at a
+// character boundary and the rest waits for the next piece. 0 when there is none.
+std::size_t WidenableLength(std::string_view bytes);
+
+// What the whole log text fed so far holds, found piece by piece: every piece is searched
+// together with the end of the one before, so that a pattern split across two pieces is
+// found too. Memory stays small whatever the log's length.
+class LogScan {
+public:
+    // The next piece of the widened log text.
+    void Feed(TextView piece);
+
+    // FindKnownError of all the text fed so far.
+    Text KnownError() const;
+    // The text fed so far contains "Duration:".
+    bool HasDurationMarker() const { return durationMarker_; }
+    // TextBetween(all the text fed so far, "Duration: ", ", "). The end tag is looked for
+    // within DurationFieldLimit characters after the start tag; a field that long is no
+    // duration, and gives the empty text.
+    Text DurationField() const { return durationField_; }
+    // Characters fed so far.
+    std::size_t Length() const { return length_; }
+
+    static constexpr std::size_t DurationFieldLimit = 64 * 1024;
+
+private:
+    Text overlap_;        // the last characters fed, as long as the longest pattern less one
+    int knownError_ = -1; // index of the first catalogue pattern seen, -1 for none
+    bool durationMarker_ = false;
+    bool durationStart_ = false; // "Duration: " seen; collecting the field
+    bool durationDone_ = false;
+    Text durationPending_; // the text after "Duration: " while no ", " follows
+    Text durationField_;
+    std::size_t length_ = 0;
+};
+
+// A short single-line text for a run that failed without a catalogued error: the newest line
+// of the text that reads as an error ("Error writing trailer of ...", "...: Permission
+// denied", ...), the encoder's closing "Conversion failed!" passed over, with a leading
+// "[component @ address] " dropped and the folders of the paths in it left out (the file
+// names stay), at most ErrorLineLimit characters. The empty text when no line reads as an
+// error.
+Text LastErrorLine(TextView text);
+inline constexpr std::size_t ErrorLineLimit = 120;
 
 } // namespace quill

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace quill {
 namespace {
@@ -164,6 +167,119 @@ TEST_F(ProgressPoll, NeverReadsARecordCutShortAsAnEarlierTime) {
     const Text cut = head + older + newest.substr(0, newest.find(u"05.00") + 1);
     EXPECT_EQ(TimeToSeconds(CutAtFirstDot(ExtractProgressTime(LastLines(cut, 3)))), 60);
     EXPECT_EQ(ProgressSeconds(cut), std::nullopt);
+}
+
+TEST_F(ProgressPoll, ATailWithThreeWholeLinesReadsAsTheWholeLog) {
+    // Mixed breaks: LF lines, CR records, a CR LF pair, and a summary after the records.
+    const std::vector<Text> logs = {
+        head + older + newest,
+        head + older + Record(u"00:01:04.98") + newest + u"\r\n",
+        head + older + newest + u"\nvideo:429kB audio:47kB\n",
+    };
+    for (const Text& log : logs) {
+        const std::optional<std::int32_t> whole = ProgressSeconds(log);
+        for (std::size_t start = 0; start <= log.size(); ++start) {
+            SCOPED_TRACE(start);
+            const TailProgress tail =
+                ProgressSecondsOfTail(TextView(log).substr(start), start == 0);
+            if (tail.enough) {
+                EXPECT_EQ(tail.seconds, whole);
+            }
+        }
+        // The last three lines and the one before are always enough.
+        EXPECT_TRUE(ProgressSecondsOfTail(log, true).enough);
+        const std::size_t fourthLast = log.size() - newest.size() - older.size() - 60;
+        EXPECT_TRUE(ProgressSecondsOfTail(TextView(log).substr(fourthLast), false).enough);
+        EXPECT_FALSE(ProgressSecondsOfTail(TextView(log).substr(log.size() - 10), false).enough);
+    }
+}
+
+TEST(WidenableLength, StopsAfterTheLastByteBelow0x40) {
+    EXPECT_EQ(WidenableLength(""), 0u);
+    EXPECT_EQ(WidenableLength("abc"), 0u);
+    EXPECT_EQ(WidenableLength("ab\ncd"), 3u);
+    EXPECT_EQ(WidenableLength("time=1 x"), 7u);
+    // A Shift-JIS character whose second byte is '\\' (0x5C) is never cut: 0x5C is not below 0x40.
+    EXPECT_EQ(WidenableLength("x \x95\x5C"), 2u);
+    EXPECT_EQ(WidenableLength(std::string("a\0b", 3)), 2u);
+}
+
+// Every way of cutting a log into pieces finds what the whole text holds.
+TEST(LogScan, FindsWhatTheWholeTextHoldsHoweverItIsCut) {
+    const Text header = u"Input #0, avi, from 'x.avi':\n  Duration: 00:01:02.50, start: 0.0\n";
+    const Text records = u"frame=1 time=00:00:01.00 bitrate=1\rframe=2 time=00:00:02.00 "
+                         u"bitrate=1\r";
+    const Text farEnd = u"  Duration: 00:00" + Text(LogScan::DurationFieldLimit, u'x') + u", x\n";
+    const std::vector<std::pair<const char*, Text>> logs = {
+        {"ordinary log", header + records},
+        {"no duration, no error", records},
+        {"an error", header + records + u"x.avi: Invalid data found when processing input\n"},
+        // The later text holds a pattern that comes earlier in the catalogue.
+        {"two errors",
+         header + u"Unknown encoder 'x'\n" + records + u"x: No such file or directory"},
+        {"the field's end on a later line", u"Duration: 00:00:09.00\n..., more"},
+        {"the start tag only", u"Duration:\nDuration:x"},
+        {"the field's end too far", farEnd},
+        {"the field's end at the limit",
+         u"Duration: " + Text(LogScan::DurationFieldLimit, u'9') + u", x"},
+    };
+    for (const auto& [name, log] : logs) {
+        SCOPED_TRACE(name);
+        const Text wholeField = TextBetween(log, u"Duration: ", u", ");
+        const Text expectedField =
+            wholeField.size() > LogScan::DurationFieldLimit ? Text() : wholeField;
+        for (const std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{7},
+                                       std::size_t{50}, std::size_t{4096}, log.size()}) {
+            if (size < 50 && log.size() > 1000) {
+                continue; // one character at a time over 64 K characters tells nothing more
+            }
+            SCOPED_TRACE(size);
+            LogScan scan;
+            for (std::size_t at = 0; at < log.size(); at += size) {
+                scan.Feed(TextView(log).substr(at, size));
+            }
+            EXPECT_EQ(scan.KnownError(), FindKnownError(log));
+            EXPECT_EQ(scan.HasDurationMarker(), log.find(u"Duration:") != Text::npos);
+            EXPECT_EQ(scan.DurationField(), expectedField);
+            EXPECT_EQ(scan.Length(), log.size());
+        }
+    }
+}
+
+TEST(LastErrorLine, GivesTheNewestErrorLineShortAndWithoutFolders) {
+    struct Case {
+        const char* name;
+        Text log;
+        Text expected;
+    };
+    const Text records = u"frame=  50 fps= 25 time=00:00:02.00 bitrate= 524.3kbits/s\r";
+    const Case cases[] = {
+        {"full disk (Windows)",
+         records + u"av_interleaved_write_frame(): No space left on device\r\n"
+                   u"Error writing trailer of E:\\Out\\Converted-clip.mp4: No space left on "
+                   u"device\r\nframe= 60 time=00:00:02.40 bitrate= 1.0kbits/s\r\nConversion "
+                   u"failed!\r\n",
+         u"Error writing trailer of Converted-clip.mp4: No space left on device"},
+        {"full disk (Wine)",
+         records + u"Error writing trailer of Z:\\tmp\\full\\Converted-a b.mp4: Bad file "
+                   u"descriptor\nConversion failed!\n",
+         u"Error writing trailer of Converted-a b.mp4: Bad file descriptor"},
+        {"output held open", records + u"Z:\\tmp\\out\\Converted-clip.mp4: Permission denied\n",
+         u"Converted-clip.mp4: Permission denied"},
+        {"component prefix and a network path",
+         u"[mp4 @ 000000000041c8c0] \\\\server\\share\\x.mp4: Invalid argument\n",
+         u"x.mp4: Invalid argument"},
+        {"a quoted path", u"Error opening output 'C:/a/b/out.mp4'\n",
+         u"Error opening output 'out.mp4'"},
+        {"only the closing words", records + u"Conversion failed!\n", u""},
+        {"no error line", records + u"video:300kB audio:78kB\n", u""},
+        {"empty log", u"", u""},
+        {"too long", u"Error " + Text(200, u'x') + u"\n", u"Error " + Text(111, u'x') + u"..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LastErrorLine(c.log), c.expected);
+    }
 }
 
 } // namespace

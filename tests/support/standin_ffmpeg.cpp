@@ -16,6 +16,14 @@
 //   run_ms=N                     how long a conversion takes (default 1000)
 //   record_ms=N                  time between progress records (default 250)
 //   output_bytes=N               size of the output file (default 100000)
+//   scenario=partial             header, part of the output (output_bytes), one record, then
+//                                runs until it is ended from outside
+//   scenario=chatty              header, then log_mb megabytes of lines among the progress
+//                                records, then a conversion
+//   log_mb=N                     how much scenario=chatty prints (default 300)
+//   last_words=TEXT              printed after a conversion ("|" starts a new line, "<output>"
+//                                stands for the output path)
+//   exit_code=N                  the code a conversion ends with (default 0)
 // A missing source gives FFmpeg's "<path>: No such file or directory" and exit code 1.
 //
 // "ffmpeg.exe --pause N" sleeps N milliseconds and prints nothing.
@@ -213,6 +221,38 @@ void Convert(const std::map<std::string, std::string>& script, const std::string
                                      "global headers:0kB muxing overhead: 0.512345%\n");
 }
 
+// What a conversion prints last: the script's last_words, lines split at "|".
+void PrintLastWords(const std::map<std::string, std::string>& script, const std::wstring& output) {
+    std::string words = Value(script, "last_words", "");
+    if (words.empty()) {
+        return;
+    }
+    for (size_t at = words.find("<output>"); at != std::string::npos;
+         at = words.find("<output>", at)) {
+        const std::string path = ToUtf8(output);
+        words.replace(at, 8, path);
+        at += path.size();
+    }
+    std::replace(words.begin(), words.end(), '|', '\n');
+    Print(words + "\n");
+}
+
+// Many megabytes of chatter, as an encoder with a verbose filter prints, among records.
+void PrintMuch(int megabytes) {
+    std::string block;
+    for (int line = 0; block.size() < 1024 * 1024; ++line) {
+        block += "[Parsed_showinfo_0 @ 000000000041c8c0] n:" + std::to_string(line) +
+                 " pts:12345 pts_time:0.5 pos:678 fmt:yuv420p sar:1/1 s:320x240 i:P "
+                 "iskey:0 type:P checksum:8F3A2B1C plane_checksum:[1 2 3]\n";
+        if (line % 1000 == 0) {
+            block += Record(line, line);
+        }
+    }
+    for (int i = 0; i < megabytes; ++i) {
+        Print(block);
+    }
+}
+
 [[noreturn]] void RunUntilKilled() {
     for (;;) {
         Sleep(1000);
@@ -262,6 +302,18 @@ int wmain() {
         Print("Press [q] to stop, [?] for help\n" + Record(263, 1052));
         RunUntilKilled();
     }
+    if (scenario == "partial") {
+        const HANDLE file = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        WriteTo(file,
+                std::string(static_cast<size_t>(Number(script, "output_bytes", 100000)), 'p'));
+        CloseHandle(file);
+        Print("Press [q] to stop, [?] for help\n" + Record(263, 1052));
+        RunUntilKilled();
+    }
+    if (scenario == "chatty") {
+        PrintMuch(Number(script, "log_mb", 300));
+    }
     if (scenario == "huge-log") {
         // The log is our standard error: put one byte 2 GiB in.
         const HANDLE log = GetStdHandle(STD_ERROR_HANDLE);
@@ -277,5 +329,6 @@ int wmain() {
               "Error while processing the decoded data for stream #0:1: audio conversion "
               "failed\n");
     }
-    return 0;
+    PrintLastWords(script, output);
+    return Number(script, "exit_code", 0);
 }

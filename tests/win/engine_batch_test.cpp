@@ -250,26 +250,6 @@ TEST_F(EngineTest, PresetAndFolderAreReadAfreshForEveryRow) {
     EXPECT_EQ(Status(1), L"Converted");
 }
 
-// An error that leaves the batch (here a log too large to read) goes to the error report;
-// the encoder is ended and the buttons come back, and no completion step runs.
-TEST_F(EngineTest, AnErrorLeavingTheBatchLeavesNoEncoderAndIdleButtons) {
-    Queue(Source(L"huge.avi", "scenario=huge-log\n"));
-    Queue(Source(L"next.avi", QuickRun()));
-    MessageBoxAnswerer answerer;
-    Convert();
-
-    ASSERT_EQ(answerer.Seen().size(), 1u);
-    EXPECT_EQ(answerer.Seen()[0].caption, L"Quillmere");
-    EXPECT_EQ(answerer.Seen()[0].text.rfind(L"Cannot read file", 0), 0u)
-        << WideToUtf8(answerer.Seen()[0].text);
-    EXPECT_EQ(Buttons(), kIdle);
-    EXPECT_EQ(Status(0), L"Converting...");
-    EXPECT_EQ(Status(1), L"Ready...");
-    EXPECT_EQ(ShutDownRequests(), 0);
-    EXPECT_TRUE(ProcessesOf(EncoderImage()).empty());
-    win::ForceDeleteFile(app::LogFilePath());
-}
-
 // ---- RunEncoder on its own ---------------------------------------------------------------
 
 TEST_F(EngineTest, RunEncoderStartsNothingWhenItCannotOrMustNot) {

@@ -36,7 +36,7 @@ TEST_F(EngineTest, ChildEndsTheApplicationDuringARow) {
         GTEST_SKIP() << "run by EngineCloseTest in a child process";
     }
     Queue(Source(L"first.avi", "scenario=convert\nrun_ms=200\noutput_bytes=6000\n"));
-    Queue(Source(L"second.avi", "scenario=hang\nduration=00:10:00.00\n"));
+    Queue(Source(L"second.avi", "scenario=partial\nduration=00:10:00.00\n"));
     Queue(Source(L"third.avi", "scenario=convert\nrun_ms=200\n"));
     bool ended = false;
     Ticker closer(100, [&] {
@@ -58,8 +58,9 @@ TEST_F(EngineTest, ChildEndsTheApplicationDuringARow) {
     ASSERT_TRUE(ended);
     EXPECT_EQ(app::ClosingRequested != FALSE, mode == L"close");
     EXPECT_EQ(Status(0), L"Converted");
-    // Judged like a run that ended by itself: no output, so it failed; never "Stopped".
-    EXPECT_EQ(Status(1), L"Error: Cannot convert this file");
+    // A close ends the row as Stop does: the part of the output it wrote is gone.
+    EXPECT_EQ(Status(1), L"Stopped");
+    EXPECT_EQ(win::GetFileSize64(Output(L"second")), -1);
     EXPECT_EQ(Status(2), L"Ready...");
     EXPECT_EQ(RecordedRuns(ArgvFile()).size(), 2u);
     EXPECT_EQ(ShutDownRequests(), 1) << "the completion step runs once";

@@ -756,6 +756,55 @@ void RegCommand(const Args& args) {
     }
 }
 
+// ---- Commands: what other programs do ------------------------------------------------------
+
+// end-procs <image path>: ends every running process of that image from outside, with exit
+// code 1, as Task Manager's End task does; prints how many.
+void EndProcsCommand(const Args& args) {
+    const std::wstring& image = RequiredArg(args, 0, L"image path");
+    const win::UniqueSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) {
+        FailWithLastError(L"no process snapshot");
+    }
+    int ended = 0;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
+        const std::wstring path = ImagePath(entry.th32ProcessID);
+        if (path.empty() || !SameTextIgnoringCase(path, image)) {
+            continue;
+        }
+        const win::UniqueHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
+        if (process && TerminateProcess(process.get(), 1)) {
+            ++ended;
+        }
+    }
+    PrintLine(L"ended " + std::to_wstring(ended));
+}
+
+// hold <file> <ms> <sharing: r, w, rw or none>: opens the file for reading, as a player or
+// a viewer may, allowing others only the given sharing, and keeps it open that long.
+void HoldCommand(const Args& args) {
+    const std::wstring& path = RequiredArg(args, 0, L"file");
+    const DWORD ms = NumberArg(args, 1, 5000);
+    const std::wstring sharing = args.size() > 2 ? args[2] : L"none";
+    DWORD share = 0;
+    if (sharing.find(L'r') != std::wstring::npos) {
+        share |= FILE_SHARE_READ;
+    }
+    if (sharing.find(L'w') != std::wstring::npos) {
+        share |= FILE_SHARE_WRITE;
+    }
+    const win::UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr,
+                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        FailWithLastError(L"cannot open " + path);
+    }
+    PrintLine(L"holding");
+    Sleep(ms);
+}
+
 // ---- Commands: measuring ----------------------------------------------------------------
 
 bool Painted(HWND window) {
@@ -909,6 +958,9 @@ const Command kCommands[] = {
     {L"dialog-cancel", L"<browser|open-file>  cancel that open dialog", DialogCancelCommand},
     {L"pid", L"  the process of Quillmere's main window", PidCommand},
     {L"kill", L"<pid>  end that process from outside", KillCommand},
+    {L"end-procs", L"<image path>  end its processes from outside (exit code 1)", EndProcsCommand},
+    {L"hold", L"<file> <ms> <r|w|rw|none>  keep the file open for reading with that sharing",
+     HoldCommand},
     {L"help", L"  this list", HelpCommand},
 };
 
