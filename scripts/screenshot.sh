@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Starts Quillmere on a virtual screen, on a Wine desktop that draws the window frames,
-# waits for its main window, saves a screenshot of the whole screen and closes it again.
+# The README's pictures: starts Quillmere on a virtual screen, on a Wine desktop that draws
+# the window frames, queues four files from the user's Videos folder of the Wine prefix
+# (Add, through the open-file dialog), and saves two screenshots: the main window, and the
+# settings window over it. Then it closes both again.
 #   scripts/screenshot.sh [build dir]        default: build/win64
-# The picture lands in <build dir>/screenshots/main-window.png.
+# The pictures land in <build dir>/screenshots/ (main-window.png, settings-window.png);
+# docs/ holds the copies the README shows.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/win64}" && pwd)
@@ -13,7 +16,43 @@ export QUILL_E2E_SHOTS=$build/screenshots
 # shellcheck source=../tests/e2e/lib.sh
 source "$root/tests/e2e/lib.sh"
 e2e_setup "$build/tests/e2e/quilldrive.exe" "$build/app/Quillmere.exe"
+
+# The screen cut down to the windows: the desktop's plain background trimmed away.
+shot() {
+    import -display "$DISPLAY" -window root -trim +repage "$QUILL_E2E_SHOTS/$1.png" ||
+        fail "no screenshot"
+    note "screenshot: $QUILL_E2E_SHOTS/$1.png"
+}
+
+# A user's videos. The list shows only names and sizes, so sparse files of the sizes
+# wanted do; they are removed again at the end.
+names=("Holiday at the lake.mp4" "Birthday.avi" "Concert (full).mkv" "Old home videos 1998.mpg")
+sizes=(5000000 1536 1610612736 734003200)
+videos=$(videos_folder_unix)
+mkdir -p "$videos"
+remove_videos() {
+    local name
+    for name in "${names[@]}"; do
+        rm -f "$videos/$name"
+    done
+}
+trap 'e2e_cleanup; remove_videos' EXIT
+for i in "${!names[@]}"; do
+    truncate -s "${sizes[$i]}" "$videos/${names[$i]}"
+done
+
+# The options as on a first start: the output folder is the user's Videos folder. The
+# pointer rests in a corner, where it brings up no hint.
+drive_ok reg clear
+xdotool mousemove 0 0
 app_start
+drive_ok add-files "$(videos_folder)" "${names[@]}" >/dev/null
+drive_ok select none
 sleep 1 # let the window finish painting
-screenshot main-window
+shot main-window
+
+drive_ok click Settings -- wait-titled Settings 20000 >/dev/null
+sleep 1
+shot settings-window
+drive_ok close-titled Settings
 app_close

@@ -20,7 +20,7 @@ for preset in native win64 win32; do
 done
 
 echo "== Portable core (Linux)"
-ctest --preset native
+ctest --preset native -j2 # independent tests; the fuzz run takes most of the time
 phase_done "Portable core tests"
 
 echo "== Windows program (wine64, virtual screen)"
