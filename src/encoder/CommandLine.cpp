@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstddef>
 #include <memory>
+#include <utility>
 
 namespace quill::encoder {
 
@@ -71,6 +73,18 @@ void ReplaceRetiredAudioEncoder(std::vector<std::wstring>& arguments) {
             argument = kNativeAudioEncoder;
         }
     }
+}
+
+void DropRemovedEncoderOption(std::vector<std::wstring>& arguments) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == kRemovedEncoderOption && i + 1 < arguments.size()) {
+            ++i; // its value goes with it
+            continue;
+        }
+        arguments[kept++] = std::move(arguments[i]);
+    }
+    arguments.resize(kept);
 }
 
 } // namespace quill::encoder
