@@ -4,9 +4,11 @@
 # spends tens of minutes on it).
 #
 # quill_stage_bundled_ffmpeg(<dest-dir>)
-#   Adds the target quill_bundled_ffmpeg (part of ALL), which stages the build of the target
-#   architecture (x86_64 for a 64-bit build, i686 for a 32-bit one) into <dest-dir>. With
-#   QUILL_BUNDLE_FFMPEG=OFF nothing is built and no target is added.
+#   Adds the target quill_bundled_ffmpeg, which stages the build of the target architecture
+#   (x86_64 for a 64-bit build, i686 for a 32-bit one) into <dest-dir>. The 64-bit encoder,
+#   which the tests run, is part of ALL (the global property QUILL_FFMPEG_IN_ALL says so); the
+#   32-bit one is built only for the 32-bit package. With QUILL_BUNDLE_FFMPEG=OFF nothing is
+#   built and no target is added.
 #
 # quill_stage_ffmpeg_source(<dest-dir>)
 #   Adds the target quill_ffmpeg_source (not part of ALL), which stages the encoder's
@@ -43,7 +45,12 @@ function(quill_stage_bundled_ffmpeg dest)
                 ${third_party}/NOTICE.txt
         COMMENT "Staging FFmpeg (${arch}) into ${dest}; the first build on a machine takes long"
         VERBATIM USES_TERMINAL)
-    add_custom_target(quill_bundled_ffmpeg ALL DEPENDS ${dest}/ffmpeg.exe)
+    if(arch STREQUAL x86_64)
+        add_custom_target(quill_bundled_ffmpeg ALL DEPENDS ${dest}/ffmpeg.exe)
+        set_property(GLOBAL PROPERTY QUILL_FFMPEG_IN_ALL ON)
+    else()
+        add_custom_target(quill_bundled_ffmpeg DEPENDS ${dest}/ffmpeg.exe)
+    endif()
 endfunction()
 
 function(quill_stage_ffmpeg_source dest)

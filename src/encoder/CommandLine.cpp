@@ -82,7 +82,10 @@ void DropRemovedEncoderOption(std::vector<std::wstring>& arguments) {
             ++i; // its value goes with it
             continue;
         }
-        arguments[kept++] = std::move(arguments[i]);
+        if (kept != i) {
+            arguments[kept] = std::move(arguments[i]);
+        }
+        ++kept;
     }
     arguments.resize(kept);
 }
