@@ -13,7 +13,8 @@
 # finished build are kept in ${QUILL_CACHE_DIR:-${XDG_CACHE_HOME:-~/.cache}/quillmere}. A build
 # is keyed by the pinned checksums, the build script (which holds the configure lines) and the
 # compilers, and enters the cache by one rename once complete, so a half-built entry is never
-# used. A second run with the same key only copies files.
+# used. A second run with the same key only copies files. With QUILL_DEBIAN_SOURCES set to a
+# folder, the source packages are copied from there instead of fetched (and checked the same).
 set -euo pipefail
 
 die() {
@@ -56,7 +57,7 @@ pinned_sum() {
 
 # Every file name that SHA256SUMS pins.
 pinned_files() {
-    awk '/^[0-9a-f]{64} / { sub(/^\*/, "", $2); print $2 }' "$sums"
+    awk '$1 ~ /^[0-9a-f]+$/ && length($1) == 64 && NF == 2 { sub(/^\*/, "", $2); print $2 }' "$sums"
 }
 
 # The files a .dsc lists under Checksums-Sha256, as "<sha256> <name>" lines.
@@ -68,6 +69,7 @@ dsc_sums() {
 # lists has the checksum the .dsc gives and is itself pinned.
 check_sources() {
     local dir=$1 name expected actual dsc sum listed
+    [[ -n $(pinned_files) ]] || die "third_party/ffmpeg/SHA256SUMS pins no file"
     while read -r name; do
         expected=$(pinned_sum "$name")
         [[ -f $dir/$name ]] || die "$name is missing from $dir"
@@ -94,12 +96,19 @@ fetch_sources() {
     if [[ -d $sources ]] && (check_sources "$sources") 2>/dev/null; then
         return
     fi
-    command -v apt-get >/dev/null || die "apt-get is needed to fetch the Debian source packages"
-    local download
     download=$(mktemp -d "$cache/.sources.XXXXXX")
-    echo "stage-ffmpeg: fetching the Debian source packages ${packages[*]}" >&2
-    (cd "$download" && apt-get source --download-only -qq "${packages[@]}" >&2) ||
-        die "apt-get source failed; is the deb-src entry there (scripts/setup.sh adds it)?"
+    if [[ -n ${QUILL_DEBIAN_SOURCES:-} ]]; then
+        # A folder that already holds the source packages (a mirror, or no network).
+        echo "stage-ffmpeg: taking the Debian source packages from $QUILL_DEBIAN_SOURCES" >&2
+        while read -r name; do
+            cp "$QUILL_DEBIAN_SOURCES/$name" "$download/" || die "$name is not in $QUILL_DEBIAN_SOURCES"
+        done < <(pinned_files)
+    else
+        command -v apt-get >/dev/null || die "apt-get is needed to fetch the Debian source packages"
+        echo "stage-ffmpeg: fetching the Debian source packages ${packages[*]}" >&2
+        (cd "$download" && apt-get source --download-only -qq "${packages[@]}" >&2) ||
+            die "apt-get source failed; is the deb-src entry there (scripts/setup.sh adds it)?"
+    fi
     if ! (check_sources "$download"); then
         rm -rf "$sources.rejected"
         mv "$download" "$sources.rejected"
@@ -162,6 +171,8 @@ stage() {
     mv -f "$dest/.$2.partial" "$dest/$2"
 }
 
+download=""
+trap 'rm -rf "$download"' EXIT
 mkdir -p "$cache" "$dest"
 find_or_build
 case $what in
