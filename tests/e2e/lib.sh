@@ -190,15 +190,6 @@ make_clip() {
 }
 
 # The format duration of a media file in seconds.
-# A container that records none (AMV) gets its video frame count over its frame rate.
 media_duration() {
-    local duration
-    duration=$(ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 "$1")
-    if [[ $duration == N/A ]]; then
-        duration=$(ffprobe -v error -count_frames -select_streams v:0 \
-            -show_entries stream=nb_read_frames,r_frame_rate -of default=nw=1 "$1" |
-            awk -F= '$1 == "nb_read_frames" { n = $2 } $1 == "r_frame_rate" { split($2, r, "/"); f = r[1] / r[2] }
-                     END { if (n && f) printf "%.3f", n / f; else print "N/A" }')
-    fi
-    echo "$duration"
+    ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 "$1"
 }
