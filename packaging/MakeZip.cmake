@@ -2,7 +2,7 @@
 #
 # In:  STAGE_DIR, PACKAGE_NAME, ZIP_FILE, ZIP_PROGRAM, MACHINE (PE machine type, hex),
 #      APP_EXE, FRONTEND_EXE, REAL_ENCODER_DIR, SOUND_FILE, README_FILE, LICENCE_FILE
-#      (the last one may be empty).
+#      (may be empty), OBJCOPY, DEBUG_DIR (receives the debug files of the stripped programs).
 
 function(require_file path what)
     if(NOT EXISTS "${path}" OR IS_DIRECTORY "${path}")
@@ -46,7 +46,7 @@ require_file("${APP_EXE}" "Quillmere.exe")
 require_file("${FRONTEND_EXE}" "the encoder front-end")
 require_file("${REAL_ENCODER_DIR}/ffmpeg.exe"
              "the real encoder (build with QUILL_BUNDLE_FFMPEG=ON, or put it there)")
-require_file("${REAL_ENCODER_DIR}/COPYING.GPLv3.txt" "the licence of the real encoder")
+require_file("${REAL_ENCODER_DIR}/COPYING.GPLv2.txt" "the licence of the real encoder")
 require_file("${REAL_ENCODER_DIR}/NOTICE.txt" "the notice of the real encoder")
 require_file("${SOUND_FILE}" "the completion sound")
 require_file("${README_FILE}" "the readme")
@@ -56,13 +56,31 @@ if(NOT wave_header MATCHES "^52494646........57415645$")
     message(FATAL_ERROR "package_zip: ${SOUND_FILE} is not a WAVE file")
 endif()
 
+# Copies a program into the package without its debug information, which goes into
+# DEBUG_DIR/<name>.debug; the stripped copy names that file, so a debugger finds it.
+function(copy_stripped from to)
+    get_filename_component(name "${to}" NAME)
+    set(debug_file "${DEBUG_DIR}/${name}.debug")
+    file(MAKE_DIRECTORY "${DEBUG_DIR}")
+    execute_process(COMMAND "${OBJCOPY}" --only-keep-debug "${from}" "${debug_file}"
+                    RESULT_VARIABLE result)
+    if(result EQUAL 0)
+        execute_process(COMMAND "${OBJCOPY}" --strip-all "--add-gnu-debuglink=${name}.debug"
+                                "${from}" "${to}"
+                        WORKING_DIRECTORY "${DEBUG_DIR}" RESULT_VARIABLE result)
+    endif()
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "package_zip: objcopy could not strip ${from} (${result})")
+    endif()
+endfunction()
+
 set(root "${STAGE_DIR}/${PACKAGE_NAME}")
 file(REMOVE_RECURSE "${STAGE_DIR}")
 file(MAKE_DIRECTORY "${root}/ffmpeg/bin" "${root}/sound")
-file(COPY_FILE "${APP_EXE}" "${root}/Quillmere.exe")
-file(COPY_FILE "${FRONTEND_EXE}" "${root}/ffmpeg/ffmpeg.exe")
+copy_stripped("${APP_EXE}" "${root}/Quillmere.exe")
+copy_stripped("${FRONTEND_EXE}" "${root}/ffmpeg/ffmpeg.exe")
 file(COPY_FILE "${REAL_ENCODER_DIR}/ffmpeg.exe" "${root}/ffmpeg/bin/ffmpeg.exe")
-copy_text("${REAL_ENCODER_DIR}/COPYING.GPLv3.txt" "${root}/ffmpeg/bin/COPYING.GPLv3.txt")
+copy_text("${REAL_ENCODER_DIR}/COPYING.GPLv2.txt" "${root}/ffmpeg/bin/COPYING.GPLv2.txt")
 copy_text("${REAL_ENCODER_DIR}/NOTICE.txt" "${root}/ffmpeg/bin/NOTICE.txt")
 file(COPY_FILE "${SOUND_FILE}" "${root}/sound/music-box-big-daddy.wav")
 copy_text("${README_FILE}" "${root}/README.txt")

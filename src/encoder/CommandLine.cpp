@@ -5,6 +5,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstddef>
+#include <memory>
+#include <utility>
+
 namespace quill::encoder {
 
 namespace {
@@ -67,6 +71,21 @@ void ReplaceRetiredAudioEncoder(std::vector<std::wstring>& arguments) {
             argument = kNativeAudioEncoder;
         }
     }
+}
+
+void DropRemovedEncoderOption(std::vector<std::wstring>& arguments) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == kRemovedEncoderOption && i + 1 < arguments.size()) {
+            ++i; // its value goes with it
+            continue;
+        }
+        if (kept != i) {
+            arguments[kept] = std::move(arguments[i]);
+        }
+        ++kept;
+    }
+    arguments.resize(kept);
 }
 
 } // namespace quill::encoder

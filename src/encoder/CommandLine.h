@@ -9,6 +9,10 @@ namespace quill::encoder {
 inline constexpr wchar_t kRetiredAudioEncoder[] = L"libvo_aacenc";
 // FFmpeg's own AAC encoder, which takes the same bit-rate, rate and channel options.
 inline constexpr wchar_t kNativeAudioEncoder[] = L"aac";
+// The B-frame decision scale option the presets pass. FFmpeg 5.0 removed it (FFmpeg 5 stops
+// with "Unrecognized option 'brd_scale'"); libx264 never read it, so leaving it out changes
+// nothing in the output.
+inline constexpr wchar_t kRemovedEncoderOption[] = L"-brd_scale";
 
 // Splits a command line the way CommandLineToArgvW does (and so the way FFmpeg reads its own).
 // Element 0 is the program; the result is empty only when the system is out of memory.
@@ -28,5 +32,9 @@ std::wstring BuildCommandLine(const std::wstring& programPath,
 // Replaces every argument that is exactly the retired audio encoder name by the native one.
 // Anything else, a path or option that merely contains the name included, stays untouched.
 void ReplaceRetiredAudioEncoder(std::vector<std::wstring>& arguments);
+
+// Drops every argument that is exactly the removed encoder option, together with the value
+// that follows it. A trailing option without a value stays, for FFmpeg to report.
+void DropRemovedEncoderOption(std::vector<std::wstring>& arguments);
 
 } // namespace quill::encoder

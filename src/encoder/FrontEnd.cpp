@@ -161,6 +161,7 @@ int RunRealEncoder() {
     }
     arguments.erase(arguments.begin());
     ReplaceRetiredAudioEncoder(arguments);
+    DropRemovedEncoderOption(arguments);
     const std::wstring commandLine = BuildCommandLine(encoderPath, arguments);
 
     const UniqueHandle job = CreateKillOnCloseJob();

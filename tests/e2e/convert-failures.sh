@@ -3,7 +3,8 @@
 #   - Convert with an empty list, and with an output folder that does not exist: the two
 #     warnings, and nothing converted;
 #   - inputs that cannot convert end with their statuses and leave no output: a clip
-#     without audio, random bytes, an empty file, a file deleted after it was queued;
+#     without audio, random bytes, an empty file, a file deleted after it was queued, and
+#     an AMV clip, whose header gives FFmpeg no duration ("Duration: N/A");
 #   - Stop in the middle of a file: "Stopped", its output deleted, the rows after it
 #     untouched, and no encoder left running (neither our front-end nor FFmpeg);
 #   - closing the window in the middle of a file: Quillmere ends and no encoder is left.
@@ -28,6 +29,7 @@ make_clip "$src/no audio.avi" silent-avi
 head -c 100000 /dev/urandom >"$src/random bytes.avi"
 : >"$src/empty.avi"
 make_clip "$src/deleted.avi" avi 1
+make_clip "$src/clip.amv" amv
 make_clip "$src/long clip.avi" avi 60 640x480
 make_clip "$src/after.avi" avi 1
 
@@ -39,7 +41,8 @@ drive_ok type 'C:\quill-e2e-missing\out'
 drive_ok click Convert
 expect_eq "Convert with an empty list" "$(drive_ok msgbox ok)" \
     $'Quillmere\tThere are no files to convert!'
-drive_ok add-files "$folder" "no audio.avi" "random bytes.avi" empty.avi deleted.avi >/dev/null
+drive_ok add-files "$folder" "no audio.avi" "random bytes.avi" empty.avi deleted.avi clip.amv \
+    >/dev/null
 drive_ok click Convert
 expect_eq "Convert into a missing folder" "$(drive_ok msgbox ok)" \
     $'Quillmere\tThe destination folder does not exist!'
@@ -56,8 +59,9 @@ declare -A want=(
     ["random bytes.avi"]="Error: Invalid data found when processing input"
     ["empty.avi"]="Error: Invalid data found when processing input"
     ["deleted.avi"]="Error: Cannot find the file"
+    ["clip.amv"]="Error: DURATION_UNKNOWN"
 )
-for row in 0 1 2 3; do
+for row in 0 1 2 3 4; do
     name=$(row_field "$list" $row 3)
     name=${name##*\\}
     expect_eq "status of $name" "$(row_field "$list" $row 5)" "${want[$name]}"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Real conversions through the real window with the real FFmpeg: clips of four kinds,
-# named with blanks, %USERNAME%, Cyrillic and Japanese letters, are queued through the
-# open-file dialog, the output folder is typed, a preset picked and Convert pressed; every
-# row must end "Converted", and every output must be what the preset asks for (checked
-# with ffprobe): MP4; H.264 Main, yuv420p, the preset's frame size and rate, display
-# aspect 4:3; AAC-LC stereo at the preset's sample rate; bitrates at most 10 % above the
-# preset's; the source's duration within 0.2 s. Every preset converts.
+# Real conversions through the real window with the real FFmpeg: a clip of each file type
+# the open-file dialog offers (AMV aside: convert-failures.sh), some named with blanks,
+# %USERNAME%, Cyrillic and Japanese letters, are queued through the open-file dialog, the
+# output folder is typed, a preset picked and Convert pressed; every row must end
+# "Converted", and every output must be what the preset asks for (checked with ffprobe):
+# MP4; H.264 Main, yuv420p, the preset's frame size and rate, display aspect 4:3; AAC-LC
+# stereo at the preset's sample rate; bitrates at most 10 % above the preset's; the
+# source's duration within 0.2 s. Every preset converts.
 #
 #   convert.sh <quilldrive.exe> <Quillmere.exe>
 set -euo pipefail
@@ -22,11 +23,27 @@ presets=(
 
 src="$E2E_WORK/Source clips"
 mkdir -p "$src"
+# One clip of each file type the open-file dialog offers but AMV (FFmpeg's AMV files give no
+# duration, which Quillmere reports as an error: convert-failures.sh); the first four also
+# carry names that the command interpreter or a narrow code page would spoil.
 declare -A kind_of=(
     ["holiday %USERNAME% clip.avi"]=avi
     ["Видео с дачи.mkv"]=mkv
     ["日本の動画.mov"]=mov
     ["plain.wmv"]=wmv
+    ["clip.asf"]=asf
+    ["clip.mp4"]=mp4
+    ["clip.mpg"]=mpg
+    ["clip.mpeg"]=mpeg
+    ["clip.vob"]=vob
+    ["clip.divx"]=divx
+    ["clip.3gp"]=3gp
+    ["clip.3gp2"]=3gp2
+    ["clip.flv"]=flv
+    ["clip.webm"]=webm
+    ["clip.rm"]=rm
+    ["clip.rmvb"]=rmvb
+    ["clip.ogv"]=ogv
 )
 for name in "${!kind_of[@]}"; do
     make_clip "$src/$name" "${kind_of[$name]}"

@@ -149,9 +149,17 @@ videos_folder_unix() {
     printf '%s/drive_c/users/%s/Videos' "$WINEPREFIX" "$E2E_USER"
 }
 
-# make_clip <path> <kind> [seconds] [size]: a test clip made by the machine's FFmpeg.
-#   avi  MPEG-4 video, MP3 audio          mkv  H.264 video, AAC audio
-#   mov  Motion JPEG video, PCM audio     wmv  WMV 8 video, WMA audio (ASF)
+# make_clip <path> <kind> [seconds] [size]: a test clip made by the machine's FFmpeg, one kind
+# for each file type of the open-file dialog's filter (the kind is the extension):
+#   avi   MPEG-4 video, MP3 audio              mkv   H.264 video, AAC audio
+#   mov   Motion JPEG video, PCM audio         wmv   WMV 8 video, WMA 2 audio (ASF)
+#   asf   MS MPEG-4 v3 video, WMA 1 audio      mp4   MPEG-4 video, AAC audio
+#   mpg   MPEG-1 video, MP2 audio (program)    mpeg  MPEG-2 video, MP2 audio (program)
+#   vob   MPEG-2 video, AC-3 audio (DVD)       divx  MPEG-4 video tagged DX50, MP3 audio (AVI)
+#   3gp   H.263 video at 352x288, AAC mono     3gp2  MPEG-4 video, AAC audio (3G2)
+#   flv   Sorenson H.263 video, MP3 audio      webm  VP8 video, Vorbis audio
+#   rm    RealVideo 1 video, AC-3 audio        rmvb  RealVideo 2 video, AC-3 audio (RM)
+#   ogv   Theora video, Vorbis audio           amv   AMV video at 25 fps, IMA ADPCM mono
 #   silent-avi  MPEG-4 video and no audio track at all
 make_clip() {
     local path=$1 kind=$2 seconds=${3:-2} size=${4:-320x240}
@@ -163,6 +171,23 @@ make_clip() {
     mkv) codecs=(-c:v libx264 -preset ultrafast -c:a aac -ac 2) ;;
     mov) codecs=(-c:v mjpeg -q:v 5 -c:a pcm_s16le -ac 2) ;;
     wmv) codecs=(-c:v wmv2 -c:a wmav2 -ac 2 -f asf) ;;
+    asf) codecs=(-c:v msmpeg4 -q:v 5 -c:a wmav1 -ac 2 -f asf) ;;
+    mp4) codecs=(-c:v mpeg4 -q:v 5 -c:a aac -ac 2 -f mp4) ;;
+    mpg) codecs=(-c:v mpeg1video -q:v 5 -c:a mp2 -ac 2 -f mpeg) ;;
+    mpeg) codecs=(-c:v mpeg2video -q:v 5 -c:a mp2 -ac 2 -f mpeg) ;;
+    vob) codecs=(-c:v mpeg2video -q:v 5 -c:a ac3 -ac 2 -f vob) ;;
+    divx) codecs=(-c:v mpeg4 -vtag DX50 -q:v 5 -c:a libmp3lame -ac 2 -f avi) ;;
+    3gp) codecs=(-c:v h263 -s 352x288 -c:a aac -ac 1 -ar 16000 -f 3gp) ;;
+    3gp2) codecs=(-c:v mpeg4 -q:v 5 -c:a aac -ac 2 -f 3g2) ;;
+    flv) codecs=(-c:v flv1 -q:v 5 -c:a libmp3lame -ac 2 -f flv) ;;
+    webm) codecs=(-c:v libvpx -b:v 500k -c:a libvorbis -ac 2 -f webm) ;;
+    rm) codecs=(-c:v rv10 -q:v 5 -c:a ac3 -ac 2 -f rm) ;;
+    rmvb) codecs=(-c:v rv20 -q:v 5 -c:a ac3 -ac 2 -f rm) ;;
+    ogv) codecs=(-c:v libtheora -q:v 5 -c:a libvorbis -ac 2 -f ogg) ;;
+    amv)
+        codecs=(-c:v amv -r 25 -pix_fmt yuvj420p -c:a adpcm_ima_amv -ac 1 -ar 22050
+            -block_size 882 -f amv)
+        ;;
     silent-avi)
         audio=()
         codecs=(-c:v mpeg4 -q:v 5)

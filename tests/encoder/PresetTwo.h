@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,19 @@ inline std::vector<std::wstring> PresetTwoTokens(const std::wstring& source,
         const std::wstring token = text.substr(start, end - start);
         tokens.push_back(token == L"\"%SOURCE%\"" ? source : token == L"\"%DEST%\"" ? dest : token);
         start = end + 1;
+    }
+    return tokens;
+}
+
+// The tokens as the real encoder must receive them from the front-end: "aac" in place of
+// "libvo_aacenc", and without "-brd_scale 1", which FFmpeg 5 no longer knows.
+inline std::vector<std::wstring> PresetTwoTokensForTheEncoder(const std::wstring& source,
+                                                              const std::wstring& dest) {
+    std::vector<std::wstring> tokens = PresetTwoTokens(source, dest);
+    std::replace(tokens.begin(), tokens.end(), std::wstring(L"libvo_aacenc"), std::wstring(L"aac"));
+    const auto option = std::find(tokens.begin(), tokens.end(), std::wstring(L"-brd_scale"));
+    if (option != tokens.end() && option + 1 != tokens.end() && option[1] == L"1") {
+        tokens.erase(option, option + 2);
     }
     return tokens;
 }

@@ -33,6 +33,7 @@ using test::BuiltFrontEnd;
 using test::kStandInName;
 using test::PresetTwoArguments;
 using test::PresetTwoTokens;
+using test::PresetTwoTokensForTheEncoder;
 using test::TestsFolder;
 using win::UniqueFileHandle;
 using win::UniqueHandle;
@@ -281,6 +282,40 @@ TEST(QuoteArgument, QuotesOnlyWhatNeedsIt) {
     }
 }
 
+// --- Argument rewrites, in this process -----------------------------------------------------
+
+TEST(DropRemovedEncoderOption, DropsTheOptionWithItsValueAndNothingElse) {
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> arguments;
+        std::vector<std::wstring> kept;
+    };
+    const std::vector<Case> cases = {
+        {"between other options",
+         {L"-subq", L"7", L"-brd_scale", L"1", L"-me_range", L"16"},
+         {L"-subq", L"7", L"-me_range", L"16"}},
+        {"first and last, each time it occurs",
+         {L"-brd_scale", L"2", L"-y", L"-brd_scale", L"0"},
+         {L"-y"}},
+        {"its value is dropped whatever it reads",
+         {L"-brd_scale", L"-y", L"-i", L"a.avi"},
+         {L"-i", L"a.avi"}},
+        {"a trailing option without a value stays for FFmpeg to report",
+         {L"-y", L"-brd_scale"},
+         {L"-y", L"-brd_scale"}},
+        {"only the whole argument counts",
+         {L"-brd_scale:v", L"1", L"brd_scale", L"1", L"C:\\-brd_scale\\a.avi", L"-BRD_SCALE", L"1"},
+         {L"-brd_scale:v", L"1", L"brd_scale", L"1", L"C:\\-brd_scale\\a.avi", L"-BRD_SCALE",
+          L"1"}},
+        {"nothing to drop", {}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::wstring> arguments = c.arguments;
+        DropRemovedEncoderOption(arguments);
+        EXPECT_EQ(ToUtf8(arguments), ToUtf8(c.kept)) << c.name;
+    }
+}
+
 // --- The front-end as a process -------------------------------------------------------------
 
 TEST(FrontEnd, HandsEveryArgumentToTheEncoderExactly) {
@@ -291,13 +326,13 @@ TEST(FrontEnd, HandsEveryArgumentToTheEncoderExactly) {
     };
     const std::wstring source = L"C:\\In\\my clip.avi";
     const std::wstring dest = L"D:\\Out\\Converted-my clip.mp4";
-    std::vector<std::wstring> presetTokens = PresetTwoTokens(source, dest);
-    ASSERT_EQ(presetTokens.size(), 72u);
-    std::replace(presetTokens.begin(), presetTokens.end(), std::wstring(L"libvo_aacenc"),
-                 std::wstring(L"aac"));
+    ASSERT_EQ(PresetTwoTokens(source, dest).size(), 72u);
+    const std::vector<std::wstring> presetTokens = PresetTwoTokensForTheEncoder(source, dest);
+    ASSERT_EQ(presetTokens.size(), 70u);
 
     const std::vector<Case> cases = {
-        {"preset 2, retired encoder replaced", PresetTwoArguments(source, dest), presetTokens},
+        {"preset 2, retired encoder replaced, removed option dropped",
+         PresetTwoArguments(source, dest), presetTokens},
         {"no arguments", L"", {}},
         {"blanks and tabs between arguments", L"  -y \t -i\t\ta.avi  ", {L"-y", L"-i", L"a.avi"}},
         {"embedded quotes",
@@ -399,9 +434,7 @@ TEST(FrontEnd, RunsAsQuillmereStartsItWithEverythingInTheLog) {
     std::ifstream file(log, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)),
                            std::istreambuf_iterator<char>());
-    std::vector<std::wstring> expected = PresetTwoTokens(source, dest);
-    std::replace(expected.begin(), expected.end(), std::wstring(L"libvo_aacenc"),
-                 std::wstring(L"aac"));
+    std::vector<std::wstring> expected = PresetTwoTokensForTheEncoder(source, dest);
     expected.insert(expected.begin(), app.RealEncoder().wstring());
     EXPECT_EQ(ReceivedArguments(text), ToUtf8(expected)) << text;
     EXPECT_NE(text.find(kStandInErrorLine), std::string::npos) << text;

@@ -1,6 +1,6 @@
 // Convert on the real main window with the real encoder: the encoder front-end as
 // ffmpeg\ffmpeg.exe beside this program and the Windows FFmpeg build in ffmpeg\bin below it.
-// The test clips are made by that same FFmpeg from its built-in test sources.
+// The test clips are made by the build machine's FFmpeg (tests/support/CMakeLists.txt).
 
 #include "tests/support/EngineTestSupport.h"
 
@@ -19,15 +19,6 @@ std::wstring RealFfmpeg() {
     return app::EncoderFolder() + L"bin\\ffmpeg.exe";
 }
 
-// Runs the real FFmpeg with the arguments and waits for it; true when it succeeded.
-bool RunFfmpeg(const std::wstring& arguments) {
-    const ChildProcess child =
-        StartProcess(RealFfmpeg(), L"-hide_banner -loglevel error " + arguments);
-    DWORD exitCode = 1;
-    return child.process && WaitForExit(child, 60000) &&
-           GetExitCodeProcess(child.process.get(), &exitCode) && exitCode == 0;
-}
-
 class RealEncoderTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -39,17 +30,15 @@ protected:
         form1->ComboBox1->SetItemIndex(2);
     }
 
-    // A test clip of some seconds, with a tone as its audio stream or with no audio at all.
+    // A test clip of some seconds, with a tone as its audio stream or with no audio at all,
+    // copied under the given name from those the build made beside this program.
     std::wstring MakeClip(const std::wstring& name, bool withAudio, int seconds = 2) {
         const std::wstring path = scratch / (L"src\\" + name);
-        const std::wstring duration = std::to_wstring(seconds);
-        std::wstring arguments =
-            L"-f lavfi -i testsrc=duration=" + duration + L":size=320x240:rate=25 ";
-        if (withAudio) {
-            arguments += L"-f lavfi -i sine=frequency=440:duration=" + duration + L" -c:a mp2 ";
-        }
-        arguments += L"-c:v mpeg4 -y \"" + path + L"\"";
-        EXPECT_TRUE(RunFfmpeg(arguments)) << WideToUtf8(name);
+        const std::wstring made = app::EncoderFolder() + L"..\\test-clips\\" +
+                                  (withAudio ? L"audio-" : L"silent-") +
+                                  std::to_wstring(seconds) + L"s.avi";
+        EXPECT_TRUE(CopyFileW(made.c_str(), path.c_str(), FALSE))
+            << WideToUtf8(made) << " -> " << WideToUtf8(name);
         return path;
     }
 };
