@@ -495,7 +495,11 @@ void EndEncoder() {
     if (currentRun == nullptr) {
         return;
     }
-    currentRun->endedByUs = true;
+    // A front-end that has ended by itself keeps its exit code as the word on the run; the
+    // job is ended all the same, for whatever it may still hold.
+    if (!Signalled(currentRun->process.get())) {
+        currentRun->endedByUs = true;
+    }
     if (!TerminateJobObject(currentRun->job.get(), 1)) {
         TerminateProcess(currentRun->process.get(), 1);
     }
