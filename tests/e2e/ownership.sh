@@ -19,6 +19,7 @@ out="$E2E_WORK/Out"
 mkdir -p "$src" "$out"
 make_clip "$src/long.avi" avi 40 640x480
 make_clip "$src/short.avi" avi 2
+make_clip "$src/medium.avi" avi 20
 make_clip "$src/second.avi" avi 2
 make_clip "$src/no audio.avi" silent-avi 2
 
@@ -287,10 +288,10 @@ run_copies() { # <same|two-folders>
         type "$(win_path "$out")" -- pick 2 -- click Convert >/dev/null
     QUILL_PROCESS=$a drive_ok wait-progress 1 60000
     if [[ $kind == same ]]; then
-        # B's Stop ends B's encoder only.
-        QUILL_PROCESS=$b drive_ok add-files "$(win_path "$src")" short.avi -- \
+        # B's Stop ends B's encoder only. It comes once B's encoder has written its log.
+        QUILL_PROCESS=$b drive_ok add-files "$(win_path "$src")" medium.avi -- \
             type "$(win_path "$out_b")" -- pick 2 -- click Convert >/dev/null
-        QUILL_PROCESS=$b drive_ok wait-status 0 Converting... 10000 -- click Stop
+        QUILL_PROCESS=$b drive_ok wait-progress 1 60000 -- click Stop
         QUILL_PROCESS=$b drive_ok wait-idle 30000
         expect_eq "B's row" "$(QUILL_PROCESS=$b drive_ok rows | cut -f5)" "Stopped"
     else
