@@ -118,6 +118,26 @@ private:
     std::unique_ptr<app::TFrmSettings> settings_;
 };
 
+// A test on Quillmere's main window, made and shown, with no stored settings before it or
+// after it.
+class ShownMainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DeleteQuillmereKey();
+        windows_ = std::make_unique<QuillmereWindows>();
+        form().Show();
+        ui::Application().ProcessMessages();
+    }
+    void TearDown() override {
+        windows_.reset();
+        DeleteQuillmereKey();
+    }
+    app::TForm1& form() const { return windows_->main(); }
+
+private:
+    std::unique_ptr<QuillmereWindows> windows_;
+};
+
 // Presses a button (or ticks a check box) as a mouse click does.
 inline void Click(const ui::TWinControl& control) {
     ::SendMessageW(control.Handle(), BM_CLICK, 0, 0);

@@ -46,20 +46,8 @@ int FontHeight(HWND control) {
     return log.lfHeight;
 }
 
-class DpiChangeTest : public ::testing::Test {
+class DpiChangeTest : public test::ShownMainWindow {
 protected:
-    void SetUp() override {
-        test::DeleteQuillmereKey();
-        windows_ = std::make_unique<test::QuillmereWindows>();
-        form().Show();
-        ui::Application().ProcessMessages();
-    }
-    void TearDown() override {
-        windows_.reset();
-        test::DeleteQuillmereKey();
-    }
-    app::TForm1& form() const { return windows_->main(); }
-
     void MoveToDpi(int dpi) {
         RECT suggested{};
         ::GetWindowRect(form().Handle(), &suggested);
@@ -78,9 +66,6 @@ protected:
     }
 
     test::TempFolder dir_;
-
-private:
-    std::unique_ptr<test::QuillmereWindows> windows_;
 };
 
 } // namespace

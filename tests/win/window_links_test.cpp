@@ -27,20 +27,8 @@ std::set<DWORD> AwaitNewChildren(const std::set<DWORD>& before, DWORD millisecon
     return added;
 }
 
-class LinksTest : public ::testing::Test {
+class LinksTest : public test::ShownMainWindow {
 protected:
-    void SetUp() override {
-        test::DeleteQuillmereKey();
-        windows_ = std::make_unique<test::QuillmereWindows>();
-        form().Show();
-        ui::Application().ProcessMessages();
-    }
-    void TearDown() override {
-        windows_.reset();
-        test::DeleteQuillmereKey();
-    }
-    app::TForm1& form() const { return windows_->main(); }
-
     // The cursor the window sets with the pointer resting at the client point.
     HCURSOR CursorAt(POINT client) const {
         POINT screen = client;
@@ -62,9 +50,6 @@ protected:
         ::SendMessageW(form().Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
         ::SendMessageW(form().Handle(), WM_LBUTTONUP, 0, at);
     }
-
-private:
-    std::unique_ptr<test::QuillmereWindows> windows_;
 };
 
 POINT Inside(const RECT& box) {
