@@ -200,7 +200,10 @@ std::wstring JudgeRun(const std::wstring& output) {
     // With no exit code and no error known, nothing tells how the run went: it failed.
     const bool encoderFailed = EncoderExitCode ? *EncoderExitCode != 0 : ErrorText.empty();
     const bool outputFailed = win::GetFileSize64(output) <= kFailedOutputLimit;
-    if (encoderFailed || outputFailed) {
+    // An error seen while the run was watched ended it, however far a quick encoder got
+    // before the end reached it: its output goes with it.
+    const bool endedForError = !ErrorText.empty();
+    if (encoderFailed || outputFailed || endedForError) {
         DeleteOutputFile(output);
     }
     // An error known before the run ended says more than anything found after it.

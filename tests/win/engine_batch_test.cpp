@@ -114,9 +114,12 @@ TEST_F(EngineTest, EachRowEndsWithTheStatusItsRunEarned) {
         {L"5001 bytes", QuickRun(5001), L"Converted", 5001},
         {L"5000 bytes", QuickRun(5000), L"Error: Cannot convert this file", -1},
         {L"duration na", "scenario=duration-na\n", L"Error: DURATION_UNKNOWN", -1},
+        // Done before the watch has read its log: the whole output is there all the same.
+        {L"duration na, quick", "duration=N/A\nrun_ms=0\n", L"Error: DURATION_UNKNOWN", -1},
         {L"error at the start", "scenario=error-start\n",
          L"Error: Stream map '0:1' matches no streams", -1},
-        {L"error after a good output", "scenario=error-after-output\nrun_ms=200\n",
+        // The error comes long after the start was watched: the run is judged when it ends.
+        {L"error after a good output", "scenario=error-after-output\nrun_ms=3000\n",
          L"Error: Audio conversion failed", 100000},
         {L"nothing printed", "scenario=silent\n", L"Error: DURATION_EMPTY", -1},
         {L"source deleted after queueing", "", L"Error: Cannot find the file", -1},
@@ -124,18 +127,18 @@ TEST_F(EngineTest, EachRowEndsWithTheStatusItsRunEarned) {
     for (const Case& c : cases) {
         Queue(Source(std::wstring(c.name) + L".avi", c.script));
     }
-    DeleteFileW(form1->Lv->Caption(6).c_str());
+    DeleteFileW(form1->Lv->Caption(7).c_str());
 
     Convert();
 
-    for (int row = 0; row < 7; ++row) {
+    for (int row = 0; row < 8; ++row) {
         const Case& c = cases[row];
         SCOPED_TRACE(WideToUtf8(c.name));
         EXPECT_EQ(Status(row), c.status);
         EXPECT_EQ(win::GetFileSize64(Output(c.name)), c.outputSize);
     }
     // No encoder ran for the missing source, and the previous row's log was deleted first.
-    EXPECT_EQ(RecordedRuns(ArgvFile()).size(), 6u);
+    EXPECT_EQ(RecordedRuns(ArgvFile()).size(), 7u);
     EXPECT_FALSE(win::FileExists(app::LogFilePath()));
     EXPECT_EQ(ShutDownRequests(), 1);
     EXPECT_EQ(Buttons(), kIdle);
