@@ -167,4 +167,19 @@ BENCHMARK(PollOnTheNewestPart)
     ->Arg(64 << 20)
     ->Unit(benchmark::kMicrosecond);
 
+// The most one poll ever scans: the engine's budget of 4 MB of new log at once, as an
+// encoder that prints much writes it. The poll's pause in the window is this long.
+void ScanOneBudget(benchmark::State& state) {
+    const GeneratedLog log = MakeLog(4 << 20);
+    const quill::TextView text(log.text);
+    for (auto _ : state) {
+        quill::LogScan scan;
+        scan.Feed(text);
+        benchmark::DoNotOptimize(scan.KnownError());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(log.text.size()));
+}
+BENCHMARK(ScanOneBudget)->Unit(benchmark::kMillisecond);
+
 } // namespace

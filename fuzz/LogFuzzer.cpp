@@ -9,11 +9,10 @@
 // widened (1: pairs of bytes as UTF-16 code units, 0: one byte each, as the
 // log is widened); bits 1-3 give the LastLines count (0 to 7). When the text
 // holds two RS characters (U+001E), what stands before them are the start and
-// end tags for TextBetween and a pattern for FindText. The bytes after the mode
+// end tags for TextBetween. The bytes after the mode
 // byte also give the three numbers of a time that TimeToSeconds must read back.
 
 #include "core/EncoderLog.h"
-#include "core/TextSearch.h"
 #include "core/uFunctions.h"
 
 #include <cstddef>
@@ -225,9 +224,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckTextBetween(text, startTag, endTag);
     FUZZ_CHECK(quill::ExtractProgressTime(text) ==
                quill::TextBetween(text, u"time=", u" bitrate="));
-    FUZZ_CHECK(quill::FindText(text, startTag) == text.find(startTag));
-    FUZZ_CHECK(quill::FindText(text, endTag, count) == text.find(endTag, count));
-    FUZZ_CHECK(quill::FindNul(text) == text.find(u'\0'));
     CheckKnownError(text);
     FUZZ_CHECK(quill::FormatErrorText(text) == ReferenceFormatErrorText(text));
     FUZZ_CHECK(quill::FileNameWithoutExt(text) == ReferenceFileNameWithoutExt(text));

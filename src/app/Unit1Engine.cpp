@@ -65,7 +65,7 @@ constexpr int kLogNumbers = 99;
 constexpr std::int64_t kFailedOutputLimit = 5000;
 // The most of the log one poll takes into the scan; a log written faster than this is
 // caught up with a piece per poll, and whole once the run is over.
-constexpr std::int64_t kScanBudget = 16 * 1024 * 1024;
+constexpr std::int64_t kScanBudget = 4 * 1024 * 1024;
 // A log that cannot be read (another program holds it) is read again for this long once
 // the run is over, before the row says that it cannot be judged.
 constexpr DWORD kLogRetryMs = 5000;

@@ -1,6 +1,5 @@
 #include "core/EncoderLog.h"
 
-#include "core/TextSearch.h"
 #include "core/uFunctions.h"
 
 #include <algorithm>
@@ -104,7 +103,7 @@ Text ShortErrorLine(TextView line) {
 
 bool ReadsAsError(TextView line) {
     return std::any_of(std::begin(ErrorWords), std::end(ErrorWords),
-                       [&](TextView word) { return FindText(line, word) != TextView::npos; });
+                       [&](TextView word) { return line.find(word) != TextView::npos; });
 }
 
 } // namespace
@@ -119,7 +118,7 @@ Text ExtractProgressTime(TextView text) {
 
 Text FindKnownError(TextView text) {
     for (const TextView pattern : KnownErrorPatterns) {
-        if (FindText(text, pattern) != TextView::npos) {
+        if (text.find(pattern) != TextView::npos) {
             return FormatErrorText(pattern);
         }
     }
@@ -190,16 +189,16 @@ void LogScan::Feed(TextView piece) {
     // A pattern wholly inside the overlap was found with the piece before.
     const int searched = knownError_ < 0 ? KnownErrorCount : knownError_;
     for (int i = 0; i < searched; ++i) {
-        if (FindText(window, KnownErrorPatterns[i]) != TextView::npos) {
+        if (window.find(KnownErrorPatterns[i]) != TextView::npos) {
             knownError_ = i;
             break;
         }
     }
     if (!durationMarker_) {
-        durationMarker_ = FindText(window, DurationMarker) != TextView::npos;
+        durationMarker_ = window.find(DurationMarker) != TextView::npos;
     }
     if (!durationStart_) {
-        if (const std::size_t start = FindText(window, DurationStart); start != TextView::npos) {
+        if (const std::size_t start = window.find(DurationStart); start != TextView::npos) {
             durationStart_ = true;
             durationPending_ = window.substr(start + DurationStart.size());
             piece = TextView(); // all of it is in the pending text already
@@ -210,7 +209,7 @@ void LogScan::Feed(TextView piece) {
         const std::size_t from =
             durationPending_.empty() || piece.empty() ? 0 : durationPending_.size() - 1;
         durationPending_.append(piece);
-        if (const std::size_t end = FindText(durationPending_, DurationEnd, from);
+        if (const std::size_t end = durationPending_.find(DurationEnd, from);
             end != TextView::npos && end <= DurationFieldLimit) {
             durationField_ = durationPending_.substr(0, end);
             durationDone_ = true;
@@ -236,7 +235,7 @@ Text LastErrorLine(TextView text) {
         const std::size_t before = text.find_last_of(u"\r\n", end - 1);
         const std::size_t start = before == TextView::npos ? 0 : before + 1;
         const TextView line = text.substr(start, end - start);
-        if (ReadsAsError(line) && FindText(line, ConversionFailed) == TextView::npos) {
+        if (ReadsAsError(line) && line.find(ConversionFailed) == TextView::npos) {
             if (Text shortened = ShortErrorLine(line); !shortened.empty()) {
                 return shortened;
             }

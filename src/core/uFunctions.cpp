@@ -1,7 +1,5 @@
 #include "core/uFunctions.h"
 
-#include "core/TextSearch.h"
-
 #include <cstddef>
 
 namespace quill {
@@ -183,7 +181,7 @@ Text TextBetween(TextView text, TextView startTag, TextView endTag) {
 }
 
 Text LastLines(TextView text, int count) {
-    const std::size_t nul = FindNul(text);
+    const std::size_t nul = text.find(u'\0');
     if (nul != TextView::npos) {
         text = text.substr(0, nul);
     }
