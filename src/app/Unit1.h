@@ -3,7 +3,12 @@
 // conversion engine behind Convert and Stop, with the run state they share.
 
 #include "core/Text.h"
+#include "ui/Buttons.h"
+#include "ui/EditBoxes.h"
 #include "ui/Form.h"
+#include "ui/GraphicControls.h"
+#include "ui/ListView.h"
+#include "ui/ProgressBar.h"
 
 #include <windows.h>
 #include <shellapi.h>

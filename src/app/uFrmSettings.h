@@ -2,7 +2,10 @@
 // The settings window: two options that act when a batch has ended, each stored in the
 // registry the moment it changes.
 
+#include "ui/Buttons.h"
 #include "ui/Form.h"
+#include "ui/GraphicControls.h"
+#include "ui/Panel.h"
 
 namespace quill::app {
 

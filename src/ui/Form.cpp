@@ -1,5 +1,7 @@
 #include "ui/Form.h"
 
+#include "ui/Buttons.h"
+#include "ui/Panel.h"
 #include "win/Dpi.h"
 
 #include <windowsx.h>
@@ -12,10 +14,6 @@ namespace quill::ui {
 namespace {
 
 constexpr wchar_t kFormClass[] = L"QuillmereForm";
-
-HINSTANCE Instance() {
-    return GetModuleHandleW(nullptr);
-}
 
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0
@@ -87,7 +85,7 @@ void TForm::RegisterWindowClass() {
     cls.cbSize = sizeof(cls);
     cls.style = CS_DBLCLKS;
     cls.lpfnWndProc = &TForm::StaticWndProc;
-    cls.hInstance = Instance();
+    cls.hInstance = GetModuleHandleW(nullptr);
     cls.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     cls.lpszClassName = kFormClass;
     RegisterClassExW(&cls); // a second registration fails harmlessly
@@ -113,9 +111,9 @@ TForm::TForm(const TFormStyle& style)
     const DWORD exStyle = WS_EX_CONTROLPARENT | (style.owner ? WS_EX_DLGMODALFRAME : 0);
     const SIZE size =
         WindowSizeFor(style.clientWidth, style.clientHeight, windowStyle, exStyle, win::kDesignDpi);
-    handle_ =
-        CreateWindowExW(exStyle, kFormClass, style.caption.c_str(), windowStyle, CW_USEDEFAULT,
-                        CW_USEDEFAULT, size.cx, size.cy, style.owner, nullptr, Instance(), this);
+    handle_ = CreateWindowExW(exStyle, kFormClass, style.caption.c_str(), windowStyle,
+                              CW_USEDEFAULT, CW_USEDEFAULT, size.cx, size.cy, style.owner, nullptr,
+                              GetModuleHandleW(nullptr), this);
     if (handle_ == nullptr) {
         throw std::runtime_error("Cannot create the window");
     }
@@ -155,8 +153,9 @@ void TForm::LoadIcons(int iconResourceId) {
     const HICON oldBig = bigIcon_;
     const HICON oldSmall = smallIcon_;
     const auto load = [&](int widthMetric, int heightMetric) {
-        return static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(iconResourceId),
-                                             IMAGE_ICON, win::SystemMetricForDpi(widthMetric, dpi_),
+        return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
+                                             MAKEINTRESOURCEW(iconResourceId), IMAGE_ICON,
+                                             win::SystemMetricForDpi(widthMetric, dpi_),
                                              win::SystemMetricForDpi(heightMetric, dpi_), 0));
     };
     bigIcon_ = load(SM_CXICON, SM_CYICON);
@@ -258,10 +257,10 @@ void TForm::FinishCreate() {
 }
 
 void TForm::AddHints() {
-    tooltip_ =
-        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                        WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                        CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr, Instance(), nullptr);
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                               WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
     UINT_PTR nextId = 1;
     for (const auto& control : controls_) {
         if (control->Hint().empty()) {

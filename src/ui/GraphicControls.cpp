@@ -1,0 +1,218 @@
+#include "ui/GraphicControls.h"
+
+#include "ui/Form.h"
+
+#include <objbase.h>
+#include <shlwapi.h>
+#include <wincodec.h>
+
+namespace quill::ui {
+
+namespace {
+
+// A COM interface pointer released when it goes out of scope.
+template <typename T> class ComPtr {
+public:
+    ComPtr() = default;
+    ~ComPtr() {
+        if (p_ != nullptr) {
+            p_->Release();
+        }
+    }
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    T** Put() { return &p_; }
+    T* operator->() const { return p_; }
+    T* Get() const { return p_; }
+
+private:
+    T* p_ = nullptr;
+};
+
+// Decodes a PNG stored as RCDATA into a premultiplied 32-bit top-down DIB section.
+HBITMAP LoadPngResource(int resourceId, SIZE& size) {
+    const HRSRC info =
+        FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId), RT_RCDATA);
+    const HGLOBAL data = info ? LoadResource(GetModuleHandleW(nullptr), info) : nullptr;
+    const void* bytes = data ? LockResource(data) : nullptr;
+    if (bytes == nullptr) {
+        return nullptr;
+    }
+    ComPtr<IStream> stream;
+    *stream.Put() = SHCreateMemStream(static_cast<const BYTE*>(bytes),
+                                      SizeofResource(GetModuleHandleW(nullptr), info));
+    ComPtr<IWICImagingFactory> factory;
+    ComPtr<IWICBitmapDecoder> decoder;
+    ComPtr<IWICBitmapFrameDecode> frame;
+    ComPtr<IWICFormatConverter> converter;
+    if (stream.Get() == nullptr ||
+        FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Put()))) ||
+        FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnLoad,
+                                                decoder.Put())) ||
+        FAILED(decoder->GetFrame(0, frame.Put())) ||
+        FAILED(factory->CreateFormatConverter(converter.Put())) ||
+        FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA,
+                                     WICBitmapDitherTypeNone, nullptr, 0.0,
+                                     WICBitmapPaletteTypeCustom))) {
+        return nullptr;
+    }
+    UINT width = 0;
+    UINT height = 0;
+    converter->GetSize(&width, &height);
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = static_cast<LONG>(width);
+    bmi.bmiHeader.biHeight = -static_cast<LONG>(height);
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr) {
+        return nullptr;
+    }
+    if (FAILED(converter->CopyPixels(nullptr, width * 4, width * height * 4,
+                                     static_cast<BYTE*>(bits)))) {
+        DeleteObject(bitmap);
+        return nullptr;
+    }
+    size = SIZE{static_cast<LONG>(width), static_cast<LONG>(height)};
+    return bitmap;
+}
+
+} // namespace
+
+TLabel::TLabel(TForm& owner, RECT bounds, std::wstring caption, const TFont& font, COLORREF color,
+               bool autoSize)
+    : TGraphicControl(owner, bounds), caption_(std::move(caption)), font_(font), color_(color),
+      autoSize_(autoSize) {
+    FitToCaption();
+}
+
+void TLabel::ApplyDpi() {
+    TGraphicControl::ApplyDpi();
+    FitToCaption();
+}
+
+void TLabel::FitToCaption() {
+    if (autoSize_) {
+        const HDC dc = GetDC(nullptr);
+        const HGDIOBJ old = SelectObject(dc, font_.Handle());
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, caption_.c_str(), static_cast<int>(caption_.size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+        bounds_.right = bounds_.left + extent.cx;
+        bounds_.bottom = bounds_.top + extent.cy;
+    }
+}
+
+RECT TLabel::PaintRect() const {
+    constexpr int kOverhang = 3;
+    RECT rect = bounds_;
+    rect.right += owner_.Scale(kOverhang);
+    return rect;
+}
+
+void TLabel::Paint(HDC dc) const {
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, color_ == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : color_);
+    const HGDIOBJ old = SelectObject(dc, font_.Handle());
+    // The form clips to PaintRect(); DrawText itself would cut at the box.
+    RECT box = bounds_;
+    DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &box,
+              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+    SelectObject(dc, old);
+}
+
+TImage::TImage(TForm& owner, RECT bounds, Kind kind, TPicture picture)
+    : TGraphicControl(owner, bounds), kind_(kind), picture_(picture) {
+    Load();
+}
+
+TImage::~TImage() {
+    Free();
+}
+
+void TImage::ApplyDpi() {
+    TGraphicControl::ApplyDpi();
+    Free();
+    Load();
+}
+
+void TImage::Free() {
+    if (bitmap_ != nullptr) {
+        DeleteObject(bitmap_);
+        bitmap_ = nullptr;
+    }
+    if (icon_ != nullptr) {
+        DestroyIcon(icon_);
+        icon_ = nullptr;
+    }
+    size_ = SIZE{};
+}
+
+void TImage::Load() {
+    // The rendering nearest to the density; halfway, the smaller one, which fits the box.
+    const int dpi = owner_.Dpi();
+    const int step = dpi <= 120 ? 0 : (dpi <= 168 ? 1 : 2);
+    if (kind_ == Kind::Png) {
+        const int ids[] = {picture_.resource100, picture_.resource150, picture_.resource200};
+        int id = ids[step];
+        for (int i = step; id == 0 && i > 0; --i) {
+            id = ids[i - 1];
+        }
+        bitmap_ = LoadPngResource(id, size_);
+        return;
+    }
+    const int size = picture_.iconSize * (2 + step) / 2;
+    icon_ = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
+                                          MAKEINTRESOURCEW(picture_.resource100), IMAGE_ICON, size,
+                                          size, 0));
+    ICONINFO info{};
+    if (icon_ != nullptr && GetIconInfo(icon_, &info)) {
+        BITMAP bm{};
+        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
+        size_ = SIZE{bm.bmWidth, info.hbmColor ? bm.bmHeight : bm.bmHeight / 2};
+        if (info.hbmColor) {
+            DeleteObject(info.hbmColor);
+        }
+        if (info.hbmMask) {
+            DeleteObject(info.hbmMask);
+        }
+    }
+}
+
+void TImage::Paint(HDC dc) const {
+    if (icon_ != nullptr) {
+        DrawIconEx(dc, bounds_.left, bounds_.top, icon_, size_.cx, size_.cy, 0, nullptr, DI_NORMAL);
+        return;
+    }
+    if (bitmap_ == nullptr) {
+        return;
+    }
+    const HDC memory = CreateCompatibleDC(dc);
+    const HGDIOBJ old = SelectObject(memory, bitmap_);
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(dc, bounds_.left, bounds_.top, size_.cx, size_.cy, memory, 0, 0, size_.cx, size_.cy,
+               blend);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+}
+
+void TBevel::Paint(HDC dc) const {
+    RECT line = bounds_;
+    const int thickness = Height() / 2;
+    if (thickness <= 1) {
+        DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
+        return;
+    }
+    // At higher densities the two lines of the etch grow with the bevel.
+    RECT shadow{line.left, line.top, line.right, line.top + thickness};
+    RECT light{line.left, line.top + thickness, line.right, line.top + 2 * thickness};
+    FillRect(dc, &shadow, GetSysColorBrush(COLOR_BTNSHADOW));
+    FillRect(dc, &light, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+}
+
+} // namespace quill::ui
