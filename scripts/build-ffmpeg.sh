@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Windows FFmpeg that Quillmere runs, from Debian 12's source packages of FFmpeg
-# and x264, with MinGW-w64. This file is the whole recipe: the configure lines below decide
-# what the encoder contains, and scripts/encoder.sh keys its cache by this file's content.
+# Builds the Windows FFmpeg that Quillmere runs, from Debian 12's source packages of FFmpeg,
+# x264 and zlib, with MinGW-w64. This file is the whole recipe: the configure lines below decide
+# what the encoder contains, and scripts/stage-ffmpeg.sh keys its cache by this file's content.
 #
 #   scripts/build-ffmpeg.sh <x86_64|i686> <source-dir> <out-dir>
 #
@@ -33,6 +33,7 @@ jobs=${QUILL_BUILD_JOBS:-2}
 
 ffmpeg_dsc=ffmpeg_5.1.9-0+deb12u1.dsc
 x264_dsc=x264_0.164.3095+gitbaee400-3.dsc
+zlib_dsc=zlib_1.2.13.dfsg-1.dsc
 
 x264_options=(
     --host="$host" --cross-prefix="$host-"
@@ -41,11 +42,19 @@ x264_options=(
     --disable-gpac --disable-lsmash
 )
 
+# zlib: the library only (no minizip), static.
+zlib_options=(--static)
+
+# No --prefix: FFmpeg is never installed (ffmpeg.exe is taken from its build tree), and the
+# default keeps the build machine's folders out of the configure line that -version prints.
 ffmpeg_options=(
     --enable-cross-compile --target-os=mingw32 --arch="$arch" --cross-prefix="$host-"
     --pkg-config=pkg-config --pkg-config-flags=--static --extra-ldflags=-static
     --extra-version=quillmere
     --enable-gpl --enable-libx264
+    # zlib for the inputs that need it: PNG, TSCC, ZMBV and Flash Screen Video frames,
+    # compressed QuickTime headers and Matroska tracks.
+    --enable-zlib
     # Nothing from the build machine, no network, devices or hardware; threads stay on.
     --disable-autodetect --enable-w32threads
     --disable-network --disable-devices --disable-avdevice --disable-hwaccels
@@ -69,6 +78,12 @@ prefix=$work/prefix
 echo "build-ffmpeg: unpacking the sources for $arch" >&2
 (cd "$work" && dpkg-source --require-strong-checksums -x "$src/$x264_dsc" x264 >&2)
 (cd "$work" && dpkg-source --require-strong-checksums -x "$src/$ffmpeg_dsc" ffmpeg >&2)
+(cd "$work" && dpkg-source --require-strong-checksums -x "$src/$zlib_dsc" zlib >&2)
+
+echo "build-ffmpeg: building zlib for $arch" >&2
+(cd "$work/zlib" && CHOST=$host ./configure --prefix="$prefix" "${zlib_options[@]}" >&2 &&
+    make -j"$jobs" libz.a >&2 && make install-libs >&2 &&
+    mkdir -p "$prefix/include" && cp zlib.h zconf.h "$prefix/include/")
 
 echo "build-ffmpeg: building x264 for $arch" >&2
 (cd "$work/x264" && ./configure --prefix="$prefix" "${x264_options[@]}" >&2 &&
@@ -77,14 +92,18 @@ echo "build-ffmpeg: building x264 for $arch" >&2
 echo "build-ffmpeg: building FFmpeg for $arch" >&2
 (cd "$work/ffmpeg" &&
     PKG_CONFIG_PATH=$prefix/lib/pkgconfig PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig \
-        ./configure --prefix="$prefix" "${ffmpeg_options[@]}" >&2 &&
-    make -j"$jobs" >&2 && make install-progs >&2)
+        CPATH=$prefix/include LIBRARY_PATH=$prefix/lib \
+        ./configure "${ffmpeg_options[@]}" >&2 &&
+    CPATH=$prefix/include LIBRARY_PATH=$prefix/lib make -j"$jobs" >&2)
 
 mkdir -p "$work/result/bin"
-cp "$prefix/bin/ffmpeg.exe" "$work/result/bin/ffmpeg.exe"
+cp "$work/ffmpeg/ffmpeg.exe" "$work/result/bin/ffmpeg.exe"
 {
     echo "# x264 (from $x264_dsc)"
     printf '%q ' ./configure "${x264_options[@]}"
+    echo
+    echo "# zlib (from $zlib_dsc)"
+    printf '%q ' CHOST="$host" ./configure "${zlib_options[@]}"
     echo
     echo "# FFmpeg (from $ffmpeg_dsc)"
     printf '%q ' ./configure "${ffmpeg_options[@]}"

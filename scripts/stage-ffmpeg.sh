@@ -44,7 +44,7 @@ sources=$cache/debian-sources
 builds=$cache/encoder
 
 # The Debian source packages, by name and exact version (bookworm and bookworm-security).
-packages=(ffmpeg=5.1.9-0+deb12u1 x264=2:0.164.3095+gitbaee400-3)
+packages=(ffmpeg=7:5.1.9-0+deb12u1 x264=2:0.164.3095+gitbaee400-3 zlib=1:1.2.13.dfsg-1)
 
 sha256_of() {
     sha256sum "$1" | cut -d' ' -f1

@@ -25,7 +25,8 @@ src="$E2E_WORK/Source clips"
 mkdir -p "$src"
 # One clip of each file type the open-file dialog offers but AMV (FFmpeg's AMV files give no
 # duration, which Quillmere reports as an error: convert-failures.sh); the first four also
-# carry names that the command interpreter or a narrow code page would spoil.
+# carry names that the command interpreter or a narrow code page would spoil; the last two are
+# screen recordings whose frames need zlib.
 declare -A kind_of=(
     ["holiday %USERNAME% clip.avi"]=avi
     ["Видео с дачи.mkv"]=mkv
@@ -44,6 +45,8 @@ declare -A kind_of=(
     ["clip.rm"]=rm
     ["clip.rmvb"]=rmvb
     ["clip.ogv"]=ogv
+    ["screen capture.avi"]=zmbv-avi
+    ["screen capture.mov"]=png-mov
 )
 for name in "${!kind_of[@]}"; do
     make_clip "$src/$name" "${kind_of[$name]}"

@@ -188,6 +188,9 @@ make_clip() {
         codecs=(-c:v amv -r 25 -pix_fmt yuvj420p -c:a adpcm_ima_amv -ac 1 -ar 22050
             -block_size 882 -f amv)
         ;;
+    # Screen recordings: frames that only a decoder with zlib can read.
+    zmbv-avi) codecs=(-c:v zmbv -pix_fmt bgr0 -c:a pcm_s16le -ac 2 -f avi) ;;
+    png-mov) codecs=(-c:v png -pix_fmt rgb24 -c:a pcm_s16le -ac 2 -f mov) ;;
     silent-avi)
         audio=()
         codecs=(-c:v mpeg4 -q:v 5)

@@ -16,7 +16,7 @@ fail() {
 }
 
 pinned=$(awk '$1 ~ /^[0-9a-f]+$/ && length($1) == 64 { print $2 }' "$root/third_party/ffmpeg/SHA256SUMS")
-[[ $(wc -w <<<"$pinned") -eq 7 ]] || { echo "FAIL: SHA256SUMS does not pin the 7 files" >&2; exit 1; }
+[[ $(wc -w <<<"$pinned") -eq 10 ]] || { echo "FAIL: SHA256SUMS does not pin the 10 files" >&2; exit 1; }
 real_sources=${QUILL_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/quillmere}/debian-sources
 
 # expect_refused <case> <sources-dir> <file the message must name>
