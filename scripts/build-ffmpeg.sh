@@ -92,9 +92,8 @@ echo "build-ffmpeg: building x264 for $arch" >&2
 echo "build-ffmpeg: building FFmpeg for $arch" >&2
 (cd "$work/ffmpeg" &&
     PKG_CONFIG_PATH=$prefix/lib/pkgconfig PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig \
-        CPATH=$prefix/include LIBRARY_PATH=$prefix/lib \
         ./configure "${ffmpeg_options[@]}" >&2 &&
-    CPATH=$prefix/include LIBRARY_PATH=$prefix/lib make -j"$jobs" >&2)
+    make -j"$jobs" >&2)
 
 mkdir -p "$work/result/bin"
 cp "$work/ffmpeg/ffmpeg.exe" "$work/result/bin/ffmpeg.exe"
