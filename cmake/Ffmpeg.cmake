@@ -1,7 +1,7 @@
 # The real FFmpeg that the encoder front-end runs: built from Debian's source packages by
 # scripts/build-ffmpeg.sh and staged, with its licence texts, by scripts/stage-ffmpeg.sh, which
 # keeps each build in a cache outside the build tree (so only the first build on a machine
-# spends tens of minutes on it).
+# spends minutes on it).
 #
 # quill_stage_bundled_ffmpeg(<dest-dir>)
 #   Adds the target quill_bundled_ffmpeg, which stages the build of the target architecture

@@ -148,7 +148,7 @@ find_or_build() {
         mkdir "$work/src"
         while read -r name; do cp "$sources/$name" "$work/src/"; done < <(pinned_files)
         (check_sources "$work/src") || { rm -rf "$work"; exit 1; }
-        echo "stage-ffmpeg: building the $arch encoder (tens of minutes; kept in $entry)" >&2
+        echo "stage-ffmpeg: building the $arch encoder (about 12 minutes on an idle 2-core machine; kept in $entry)" >&2
         local started=$SECONDS
         if ! nice -n 10 bash "$build_script" "$arch" "$work/src" "$work/out"; then
             die "the build failed; its files are kept in $work for a look"
