@@ -23,24 +23,14 @@ TFont::TFont(const wchar_t* face, int pixelHeight, bool bold, bool underline, in
     SetDpi(dpi);
 }
 
-TFont::~TFont() {
-    if (handle_ != nullptr) {
-        DeleteObject(handle_);
-    }
-}
-
 void TFont::SetDpi(int dpi) {
-    const HFONT font = CreateFontW(-win::ScaleForDpi(pixelHeight_, dpi), 0, 0, 0,
-                                   bold_ ? FW_BOLD : FW_NORMAL, FALSE, underline_ ? TRUE : FALSE,
-                                   FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                   DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face_.c_str());
-    if (font == nullptr) {
-        return; // the old one is better than none
+    win::UniqueFont font(CreateFontW(
+        -win::ScaleForDpi(pixelHeight_, dpi), 0, 0, 0, bold_ ? FW_BOLD : FW_NORMAL, FALSE,
+        underline_ ? TRUE : FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+        DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face_.c_str()));
+    if (font) {
+        handle_ = std::move(font); // else the old one is better than none
     }
-    if (handle_ != nullptr) {
-        DeleteObject(handle_);
-    }
-    handle_ = font;
 }
 
 TControl::TControl(TForm& owner, RECT bounds)

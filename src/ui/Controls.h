@@ -7,6 +7,8 @@
 // buttons, check boxes), EditBoxes (edit box, drop-down list), ProgressBar, Panel, and
 // ListView (the list view and its image list).
 
+#include "win/Handles.h"
+
 #include <windows.h>
 #include <commctrl.h>
 
@@ -26,10 +28,9 @@ class TFont {
 public:
     TFont(const wchar_t* face, int pixelHeight, bool bold = false, bool underline = false,
           int dpi = 96);
-    ~TFont();
     TFont(const TFont&) = delete;
     TFont& operator=(const TFont&) = delete;
-    HFONT Handle() const { return handle_; }
+    HFONT Handle() const { return handle_.get(); }
     // Makes the font anew for the density; the controls that use it must be given the
     // new handle.
     void SetDpi(int dpi);
@@ -39,7 +40,7 @@ private:
     int pixelHeight_;
     bool bold_;
     bool underline_;
-    HFONT handle_ = nullptr;
+    win::UniqueFont handle_;
 };
 
 // A control's place is given in the layout's pixels at 96 dots per inch; it stands at

@@ -104,8 +104,10 @@ TForm::TForm(const TFormStyle& style)
     : clientWidth_(style.clientWidth), clientHeight_(style.clientHeight),
       iconResourceId_(style.iconResourceId), font_(style.fontFace, style.fontHeight),
       color_(style.color == CLR_DEFAULT ? GetSysColor(COLOR_BTNFACE) : style.color) {
-    ownsBrush_ = style.color != CLR_DEFAULT;
-    brush_ = ownsBrush_ ? CreateSolidBrush(style.color) : GetSysColorBrush(COLOR_BTNFACE);
+    if (style.color != CLR_DEFAULT) {
+        ownBrush_.reset(CreateSolidBrush(style.color));
+    }
+    brush_ = ownBrush_ ? ownBrush_.get() : GetSysColorBrush(COLOR_BTNFACE);
     const DWORD windowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN |
                               (style.minimizeBox ? WS_MINIMIZEBOX : 0);
     const DWORD exStyle = WS_EX_CONTROLPARENT | (style.owner ? WS_EX_DLGMODALFRAME : 0);
@@ -140,45 +142,26 @@ TForm::~TForm() {
         SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
         DestroyWindow(handle_);
     }
-    FreeIcons();
-    if (ownsBrush_) {
-        DeleteObject(brush_);
-    }
+    // The icons and the brush go after the window that used them.
 }
 
 void TForm::LoadIcons(int iconResourceId) {
     if (iconResourceId == 0) {
         return;
     }
-    const HICON oldBig = bigIcon_;
-    const HICON oldSmall = smallIcon_;
     const auto load = [&](int widthMetric, int heightMetric) {
-        return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
-                                             MAKEINTRESOURCEW(iconResourceId), IMAGE_ICON,
-                                             win::SystemMetricForDpi(widthMetric, dpi_),
-                                             win::SystemMetricForDpi(heightMetric, dpi_), 0));
+        return win::UniqueIcon(static_cast<HICON>(
+            LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(iconResourceId), IMAGE_ICON,
+                       win::SystemMetricForDpi(widthMetric, dpi_),
+                       win::SystemMetricForDpi(heightMetric, dpi_), 0)));
     };
-    bigIcon_ = load(SM_CXICON, SM_CYICON);
-    smallIcon_ = load(SM_CXSMICON, SM_CYSMICON);
-    SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
-    SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
-    if (oldBig != nullptr) {
-        DestroyIcon(oldBig);
-    }
-    if (oldSmall != nullptr) {
-        DestroyIcon(oldSmall);
-    }
-}
-
-void TForm::FreeIcons() {
-    if (bigIcon_ != nullptr) {
-        DestroyIcon(bigIcon_);
-        bigIcon_ = nullptr;
-    }
-    if (smallIcon_ != nullptr) {
-        DestroyIcon(smallIcon_);
-        smallIcon_ = nullptr;
-    }
+    win::UniqueIcon newBig = load(SM_CXICON, SM_CYICON);
+    win::UniqueIcon newSmall = load(SM_CXSMICON, SM_CYSMICON);
+    SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(newBig.get()));
+    SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(newSmall.get()));
+    // The window shows the new icons now: the old ones may go.
+    bigIcon_ = std::move(newBig);
+    smallIcon_ = std::move(newSmall);
 }
 
 int TForm::Scale(int length) const {

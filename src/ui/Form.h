@@ -118,7 +118,6 @@ private:
     void RestoreFocus();
     void AddHints();
     void LoadIcons(int iconResourceId);
-    void FreeIcons();
 
     HWND handle_ = nullptr;
     int dpi_ = 96;
@@ -129,10 +128,10 @@ private:
     std::vector<TFont*> ownFonts_;
     std::vector<std::pair<UINT_PTR, const TControl*>> graphicTools_; // hint id -> control
     COLORREF color_;
-    HBRUSH brush_ = nullptr;
-    bool ownsBrush_ = false;
-    HICON bigIcon_ = nullptr;
-    HICON smallIcon_ = nullptr;
+    win::UniqueBrush ownBrush_; // for a colour of the form's own
+    HBRUSH brush_ = nullptr;    // the background: ownBrush_, or the system's face colour
+    win::UniqueIcon bigIcon_;
+    win::UniqueIcon smallIcon_;
     HWND tooltip_ = nullptr;
     TGraphicControl* pressed_ = nullptr;
     HWND lastFocus_ = nullptr;

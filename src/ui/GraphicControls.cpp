@@ -30,13 +30,13 @@ private:
 };
 
 // Decodes a PNG stored as RCDATA into a premultiplied 32-bit top-down DIB section.
-HBITMAP LoadPngResource(int resourceId, SIZE& size) {
+win::UniqueBitmap LoadPngResource(int resourceId, SIZE& size) {
     const HRSRC info =
         FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId), RT_RCDATA);
     const HGLOBAL data = info ? LoadResource(GetModuleHandleW(nullptr), info) : nullptr;
     const void* bytes = data ? LockResource(data) : nullptr;
     if (bytes == nullptr) {
-        return nullptr;
+        return {};
     }
     ComPtr<IStream> stream;
     *stream.Put() = SHCreateMemStream(static_cast<const BYTE*>(bytes),
@@ -55,7 +55,7 @@ HBITMAP LoadPngResource(int resourceId, SIZE& size) {
         FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA,
                                      WICBitmapDitherTypeNone, nullptr, 0.0,
                                      WICBitmapPaletteTypeCustom))) {
-        return nullptr;
+        return {};
     }
     UINT width = 0;
     UINT height = 0;
@@ -68,14 +68,10 @@ HBITMAP LoadPngResource(int resourceId, SIZE& size) {
     bmi.bmiHeader.biBitCount = 32;
     bmi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap == nullptr) {
-        return nullptr;
-    }
-    if (FAILED(converter->CopyPixels(nullptr, width * 4, width * height * 4,
-                                     static_cast<BYTE*>(bits)))) {
-        DeleteObject(bitmap);
-        return nullptr;
+    win::UniqueBitmap bitmap(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || FAILED(converter->CopyPixels(nullptr, width * 4, width * height * 4,
+                                                static_cast<BYTE*>(bits)))) {
+        return {};
     }
     size = SIZE{static_cast<LONG>(width), static_cast<LONG>(height)};
     return bitmap;
@@ -131,10 +127,6 @@ TImage::TImage(TForm& owner, RECT bounds, Kind kind, TPicture picture)
     Load();
 }
 
-TImage::~TImage() {
-    Free();
-}
-
 void TImage::ApplyDpi() {
     TGraphicControl::ApplyDpi();
     Free();
@@ -142,14 +134,8 @@ void TImage::ApplyDpi() {
 }
 
 void TImage::Free() {
-    if (bitmap_ != nullptr) {
-        DeleteObject(bitmap_);
-        bitmap_ = nullptr;
-    }
-    if (icon_ != nullptr) {
-        DestroyIcon(icon_);
-        icon_ = nullptr;
-    }
+    bitmap_.reset();
+    icon_.reset();
     size_ = SIZE{};
 }
 
@@ -167,38 +153,35 @@ void TImage::Load() {
         return;
     }
     const int size = picture_.iconSize * (2 + step) / 2;
-    icon_ = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
-                                          MAKEINTRESOURCEW(picture_.resource100), IMAGE_ICON, size,
-                                          size, 0));
+    icon_.reset(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
+                                              MAKEINTRESOURCEW(picture_.resource100), IMAGE_ICON,
+                                              size, size, 0)));
     ICONINFO info{};
-    if (icon_ != nullptr && GetIconInfo(icon_, &info)) {
+    if (icon_ && GetIconInfo(icon_.get(), &info)) {
+        // The icon's bitmaps are copies made for us.
+        const win::UniqueBitmap color(info.hbmColor);
+        const win::UniqueBitmap mask(info.hbmMask);
         BITMAP bm{};
-        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
-        size_ = SIZE{bm.bmWidth, info.hbmColor ? bm.bmHeight : bm.bmHeight / 2};
-        if (info.hbmColor) {
-            DeleteObject(info.hbmColor);
-        }
-        if (info.hbmMask) {
-            DeleteObject(info.hbmMask);
-        }
+        GetObjectW(color ? color.get() : mask.get(), sizeof(bm), &bm);
+        size_ = SIZE{bm.bmWidth, color ? bm.bmHeight : bm.bmHeight / 2};
     }
 }
 
 void TImage::Paint(HDC dc) const {
-    if (icon_ != nullptr) {
-        DrawIconEx(dc, bounds_.left, bounds_.top, icon_, size_.cx, size_.cy, 0, nullptr, DI_NORMAL);
+    if (icon_) {
+        DrawIconEx(dc, bounds_.left, bounds_.top, icon_.get(), size_.cx, size_.cy, 0, nullptr,
+                   DI_NORMAL);
         return;
     }
-    if (bitmap_ == nullptr) {
+    if (!bitmap_) {
         return;
     }
-    const HDC memory = CreateCompatibleDC(dc);
-    const HGDIOBJ old = SelectObject(memory, bitmap_);
+    const win::UniqueMemoryDC memory(CreateCompatibleDC(dc));
+    const HGDIOBJ old = SelectObject(memory.get(), bitmap_.get());
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(dc, bounds_.left, bounds_.top, size_.cx, size_.cy, memory, 0, 0, size_.cx, size_.cy,
-               blend);
-    SelectObject(memory, old);
-    DeleteDC(memory);
+    AlphaBlend(dc, bounds_.left, bounds_.top, size_.cx, size_.cy, memory.get(), 0, 0, size_.cx,
+               size_.cy, blend);
+    SelectObject(memory.get(), old);
 }
 
 void TBevel::Paint(HDC dc) const {

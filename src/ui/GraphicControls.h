@@ -49,11 +49,10 @@ class TImage : public TGraphicControl {
 public:
     enum class Kind { Png, Icon };
     TImage(TForm& owner, RECT bounds, Kind kind, TPicture picture);
-    ~TImage() override;
     void Paint(HDC dc) const override;
     void ApplyDpi() override;
     SIZE PictureSize() const { return size_; }
-    bool HasPicture() const { return bitmap_ != nullptr || icon_ != nullptr; }
+    bool HasPicture() const { return bitmap_ || icon_; }
 
 private:
     void Load();
@@ -61,8 +60,8 @@ private:
 
     Kind kind_;
     TPicture picture_;
-    HBITMAP bitmap_ = nullptr; // premultiplied 32-bit top-down DIB
-    HICON icon_ = nullptr;
+    win::UniqueBitmap bitmap_; // premultiplied 32-bit top-down DIB
+    win::UniqueIcon icon_;
     SIZE size_{};
 };
 

@@ -9,39 +9,34 @@ namespace quill::ui {
 TImageList::TImageList(int width, int height, COLORREF backgroundColor)
     : handle_(ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, 0, 8)),
       backgroundColor_(backgroundColor) {
-    if (handle_ == nullptr) {
+    if (!handle_) {
         throw std::runtime_error("Cannot create an image list");
     }
-    ImageList_SetBkColor(handle_, backgroundColor);
+    ImageList_SetBkColor(handle_.get(), backgroundColor);
 }
 
 void TImageList::Recreate(int width, int height) {
-    const HIMAGELIST list = ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, 0, 8);
-    if (list == nullptr) {
+    win::UniqueImageList list(ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, 0, 8));
+    if (!list) {
         throw std::runtime_error("Cannot create an image list");
     }
-    ImageList_SetBkColor(list, backgroundColor_);
-    ImageList_Destroy(handle_);
-    handle_ = list;
+    ImageList_SetBkColor(list.get(), backgroundColor_);
+    handle_ = std::move(list);
 }
 
 int TImageList::Width() const {
     int width = 0;
     int height = 0;
-    ImageList_GetIconSize(handle_, &width, &height);
+    ImageList_GetIconSize(handle_.get(), &width, &height);
     return width;
 }
 
-TImageList::~TImageList() {
-    ImageList_Destroy(handle_);
-}
-
 int TImageList::Count() const {
-    return ImageList_GetImageCount(handle_);
+    return ImageList_GetImageCount(handle_.get());
 }
 
 int TImageList::AddIcon(HICON icon) {
-    return ImageList_AddIcon(handle_, icon);
+    return ImageList_AddIcon(handle_.get(), icon);
 }
 
 TListView::TListView(TForm& owner, RECT bounds, int tabOrder, const TFont& font)

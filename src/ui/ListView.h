@@ -13,10 +13,9 @@ namespace quill::ui {
 class TImageList {
 public:
     TImageList(int width, int height, COLORREF backgroundColor);
-    ~TImageList();
     TImageList(const TImageList&) = delete;
     TImageList& operator=(const TImageList&) = delete;
-    HIMAGELIST Handle() const { return handle_; }
+    HIMAGELIST Handle() const { return handle_.get(); }
     int Count() const;
     int Width() const;
     // Appends a copy of the icon drawn at the list's size; returns its index, or -1.
@@ -26,7 +25,7 @@ public:
     void Recreate(int width, int height);
 
 private:
-    HIMAGELIST handle_;
+    win::UniqueImageList handle_;
     COLORREF backgroundColor_;
 };
 

@@ -44,8 +44,4 @@ TPanel::TPanel(TForm& owner, RECT bounds, int tabOrder, COLORREF color, const TF
     CreateHandle(kPanelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, L"", nullptr, font);
 }
 
-TPanel::~TPanel() {
-    DeleteObject(brush_);
-}
-
 } // namespace quill::ui

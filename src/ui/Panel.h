@@ -9,13 +9,12 @@ namespace quill::ui {
 class TPanel : public TWinControl {
 public:
     TPanel(TForm& owner, RECT bounds, int tabOrder, COLORREF color, const TFont& font);
-    ~TPanel() override;
     COLORREF Color() const { return color_; }
-    HBRUSH Brush() const { return brush_; }
+    HBRUSH Brush() const { return brush_.get(); }
 
 private:
     COLORREF color_;
-    HBRUSH brush_;
+    win::UniqueBrush brush_;
 };
 
 } // namespace quill::ui

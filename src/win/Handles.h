@@ -121,8 +121,7 @@ using UniqueFindHandle = UniqueResource<HANDLE, FindHandleTraits>;
 using UniqueRegKey = UniqueResource<HKEY, RegKeyTraits>;
 using UniqueIcon = UniqueResource<HICON, IconTraits>;
 
-// Image lists and GDI objects: kept for the UI layer's controls and forms, which
-// still free theirs by hand.
+// Image lists and GDI objects, as the UI layer's controls and forms hold them.
 using UniqueImageList = UniqueResource<HIMAGELIST, ImageListTraits>;
 
 template <typename T> using UniqueGdiObject = UniqueResource<T, GdiObjectTraits<T>>;
