@@ -46,7 +46,7 @@ declare -A kind_of=(
     ["clip.rmvb"]=rmvb
     ["clip.ogv"]=ogv
     ["screen capture.avi"]=zmbv-avi
-    ["screen capture.mov"]=png-mov
+    ["screen recording.mov"]=png-mov
 )
 for name in "${!kind_of[@]}"; do
     make_clip "$src/$name" "${kind_of[$name]}"
