@@ -27,10 +27,10 @@ for i in $(seq -w 1 10); do
     names+=("clip $i.avi")
 done
 
-# The arguments the front-end hands FFmpeg for the PAL preset.
+# The arguments the front-end hands FFmpeg for the PAL preset (without -brd_scale, which it drops).
 preset_arguments=(-y -strict experimental -map 0:0 -map 0:1 -ss 0.00 -vcodec libx264 -preset faster
     -profile:v main -level 31 -pix_fmt yuv420p -b-pyramid 1 -wpredp 1 -mixed-refs 1 -me_method umh
-    -partitions +parti4x4+partp8x8+partb8x8 -bf 3 -refs 2 -trellis 2 -subq 7 -brd_scale 1
+    -partitions +parti4x4+partp8x8+partb8x8 -bf 3 -refs 2 -trellis 2 -subq 7
     -me_range 16 -qscale 5 -keyint_min 25 -qcomp 0.6 -r 25.000000 -s 720x576 -b:v 1500000
     -aspect 4:3 -acodec aac -b:a 128000 -ar 44100 -ac 2 -f mp4 -async 1 -threads 0)
 
