@@ -75,8 +75,19 @@ wine_quiet() {
 }
 
 # drive <quilldrive command and arguments, commands joined by -->
+# quilldrive says why whenever it fails; a failure without a word comes from Wine, which now
+# and then cannot start a program while the previous one's session is winding down. Such a
+# start is tried once more, and said on standard error.
 drive() {
-    wine_quiet "$E2E_DRIVER" "$@"
+    local out rc
+    out=$(wine_quiet "$E2E_DRIVER" "$@") && rc=0 || rc=$?
+    if ((rc != 0)) && [[ -z $out ]]; then
+        echo "note: quilldrive $1 ended with code $rc and no word; starting it again" >&2
+        sleep 1
+        out=$(wine_quiet "$E2E_DRIVER" "$@") && rc=0 || rc=$?
+    fi
+    [[ -z $out ]] || printf '%s\n' "$out"
+    return $rc
 }
 
 # Like drive, but any failure ends the scenario.
