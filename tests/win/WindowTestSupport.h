@@ -83,6 +83,16 @@ inline std::string DwordBytes(DWORD value) {
     return std::string(reinterpret_cast<const char*>(&value), sizeof(value));
 }
 
+// A rectangle as "(left, top) width x height", for failure messages.
+inline std::string Describe(const RECT& r) {
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ") " +
+           std::to_string(r.right - r.left) + " x " + std::to_string(r.bottom - r.top);
+}
+
+inline bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 // Quillmere's two windows, made as the main block makes them: the application object
 // with its title, the main window (its creation event fills the output folder), then
 // the hidden settings window (its creation event restores the options).

@@ -12,20 +12,13 @@
 #include <vector>
 
 using namespace quill;
+using test::Describe;
+using test::SameRect;
 
 namespace {
 
 RECT Box(int left, int top, int width, int height) {
     return RECT{left, top, left + width, top + height};
-}
-
-bool SameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-std::string Describe(const RECT& r) {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ") " +
-           std::to_string(r.right - r.left) + " x " + std::to_string(r.bottom - r.top);
 }
 
 RECT ClientRectOf(HWND control) {

@@ -12,6 +12,8 @@
 #include <string>
 
 using namespace quill;
+using test::Describe;
+using test::SameRect;
 
 namespace {
 
@@ -23,20 +25,11 @@ int Scaled(int length, int dpi) {
     return MulDiv(length, dpi, 96);
 }
 
-std::string Describe(const RECT& r) {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ") " +
-           std::to_string(r.right - r.left) + " x " + std::to_string(r.bottom - r.top);
-}
-
 RECT ClientRectOf(HWND control) {
     RECT rect{};
     ::GetWindowRect(control, &rect);
     ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
     return rect;
-}
-
-bool SameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 int FontHeight(HWND control) {

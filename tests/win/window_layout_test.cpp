@@ -15,20 +15,13 @@
 
 using namespace quill;
 using quill::test::QuillmereWindows;
+using test::Describe;
+using test::SameRect;
 
 namespace {
 
 RECT Box(int left, int top, int width, int height) {
     return RECT{left, top, left + width, top + height};
-}
-
-std::string Describe(const RECT& r) {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ") " +
-           std::to_string(r.right - r.left) + " x " + std::to_string(r.bottom - r.top);
-}
-
-bool SameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 // The control's rectangle in the client coordinates of its form.
