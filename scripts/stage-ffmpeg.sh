@@ -196,10 +196,13 @@ obtain_package() {
         die "the files of $package $version do not match; they are kept in $sources.rejected and were NOT used"
     fi
     mkdir -p "$sources"
-    while read -r name; do
+    local names
+    names=$(dsc_sums "$download/$dsc" | cut -d' ' -f2)
+    for name in $names "$dsc"; do
         mv -f "$download/$name" "$sources/$name"
-    done < <(dsc_name "$package" "$version"; dsc_sums "$download/$dsc" | cut -d' ' -f2)
+    done
     rm -rf "$download"
+    check_package "$sources" "$package" "$version"
 }
 
 declare -A chosen
@@ -207,7 +210,7 @@ declare -A chosen
 # Sets chosen[<package>] to the version to build: the one asked for, or the newest that apt's
 # lists name and the archive serves. A version asked for that nobody serves stops the run.
 choose_versions() {
-    local package version newest listed listed_text
+    local package version listed listed_text
     for package in "${packages[@]}"; do
         listed=$(listed_versions "$package")
         listed_text=$(paste -sd ' ' <<<"$listed")
@@ -220,13 +223,12 @@ choose_versions() {
             die "Debian no longer serves $package $version (apt's lists name: ${listed_text:-none}); get its files from https://snapshot.debian.org/package/$package/${version#*:}/ and set QUILL_DEBIAN_SOURCES to their folder"
         fi
         [[ -n $listed ]] || die "apt's lists hold no source package $package; is the deb-src entry there (scripts/setup.sh adds it, then apt-get update)?"
-        newest=$(head -n 1 <<<"$listed")
         while read -r version; do
             if obtain_package "$package" "$version"; then
                 chosen[$package]=$version
                 break
             fi
-            say "WARNING: the archive does not serve $package $version (newest in apt's lists: $newest); trying the next newest"
+            say "WARNING: the archive does not serve $package $version, which apt's lists name; trying the next newest version"
         done <<<"$listed"
         [[ -n ${chosen[$package]:-} ]] || die "the archive serves no version of $package that apt's lists name ($listed_text)"
     done
