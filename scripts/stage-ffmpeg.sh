@@ -8,6 +8,10 @@
 #       stages the corresponding source into <dest-dir>: the Debian source packages (.dsc,
 #       original archives and Debian's patches) in <dest-dir>/debian, the build scripts, the
 #       configure lines and a readme that names the versions and their SHA-256
+#   scripts/stage-ffmpeg.sh versions <x86_64|i686> -
+#       fetches the sources, builds nothing, and prints what a build would be made of: a
+#       "<package> <version>" line for each source package, "sources <fingerprint>" and
+#       "entry <cache folder>" (which may not exist yet)
 #
 # Which sources: the newest version of ffmpeg, x264, zlib and dav1d that apt's lists name (so
 # a Debian security update is built as soon as `apt-get update` has seen it). A version that the
@@ -42,13 +46,13 @@ say() {
     echo "stage-ffmpeg: $*" >&2
 }
 
-[[ $# -eq 3 ]] || die "usage: stage-ffmpeg.sh <encoder|source> <x86_64|i686> <dest-dir>"
+[[ $# -eq 3 ]] || die "usage: stage-ffmpeg.sh <encoder|source|versions> <x86_64|i686> <dest-dir>"
 what=$1
 arch=$2
 dest=$3
 case $what in
-encoder | source) ;;
-*) die "unknown request '$what' (expected encoder or source)" ;;
+encoder | source | versions) ;;
+*) die "unknown request '$what' (expected encoder, source or versions)" ;;
 esac
 case $arch in
 x86_64 | i686) ;;
@@ -240,6 +244,18 @@ chosen_files() {
     for package in "${packages[@]}"; do package_files "$package" "${chosen[$package]}"; done
 }
 
+# The record of the chosen sources, as build-ffmpeg.sh writes it into sources.txt: for each
+# package "<package> <version>", then "<sha256>  <name>" for its .dsc and each file it lists.
+sources_record() {
+    local package dsc
+    for package in "${packages[@]}"; do
+        dsc=$(dsc_name "$package" "${chosen[$package]}")
+        echo "$package ${chosen[$package]}"
+        echo "$(sha256_of "$sources/$dsc")  $dsc"
+        dsc_sums "$sources/$dsc" | sed 's/ /  /'
+    done
+}
+
 # ---- The build -----------------------------------------------------------------------------
 
 # The cache key of a build: what decides the content of the encoder.
@@ -321,30 +337,41 @@ stage() {
     mv -f "$(dirname "$to")/.$(basename "$to").partial" "$to"
 }
 
-# Copies a template, putting the versions and sums of this build in place of @SOURCES@ and the
-# version text of the encoder in place of @VERSION@.
+# Copies a template, putting the version text of the encoder in place of @VERSION@, the source
+# packages with their versions (one a line) in place of a line @PACKAGES@, and the versions and
+# SHA-256 of every source file in place of a line @SOURCES@.
 stage_template() {
     local text
-    text=$(awk -v sources="$(cat "$entry/sources.txt")" -v version="$encoder_version" '
+    text=$(awk -v version="$encoder_version" -v sources="$(cat "$entry/sources.txt")" \
+        -v packages="$(awk 'NF == 2 && $1 !~ /^[0-9a-f]+$/ { printf "            %s %s\n", $1, $2 }' "$entry/sources.txt")" '
         $0 == "@SOURCES@" { print sources; next }
+        $0 == "@PACKAGES@" { printf "%s", packages; next }
         { gsub(/@VERSION@/, version); print }' "$1")
     printf '%s\n' "$text" >"$dest/.$2.partial"
     mv -f "$dest/.$2.partial" "$dest/$2"
 }
 
 read_wanted_versions
-mkdir -p "$cache" "$dest"
+mkdir -p "$cache"
 lock_cache
 choose_versions
+fingerprint=$(sources_record | sha256sum | cut -c1-12)
+if [[ -n $wanted_fingerprint && $fingerprint != "$wanted_fingerprint" ]]; then
+    die "the source files are not the ones asked for (their fingerprint is $fingerprint, not $wanted_fingerprint)"
+fi
+if [[ $what == versions ]]; then
+    for package in "${packages[@]}"; do echo "$package ${chosen[$package]}"; done
+    echo "sources $fingerprint"
+    echo "entry $builds/$arch-$(build_key)"
+    exit 0
+fi
+mkdir -p "$dest"
 find_or_build
 [[ $(sha256_of "$entry/bin/ffmpeg.exe") == "$(cat "$entry/ffmpeg.exe.sha256")" ]] ||
     die "$entry/bin/ffmpeg.exe was changed after its build; delete $entry to build it again"
-encoder_version=$(sed -n 's/^# FFmpeg version text: //p' "$entry/configure.txt")
-if [[ -n $wanted_fingerprint ]]; then
-    built_fingerprint=$(sha256sum "$entry/sources.txt" | cut -c1-12)
-    [[ $built_fingerprint == "$wanted_fingerprint" ]] ||
-        die "the source files differ from the ones asked for (fingerprint $built_fingerprint, asked for $wanted_fingerprint)"
-fi
+[[ $(sources_record) == "$(cat "$entry/sources.txt")" ]] ||
+    die "$entry was not built from the sources it is filed under; delete it to build it again"
+encoder_version=$(cat "$entry/version.txt")
 case $what in
 encoder)
     stage "$third_party/COPYING.GPLv2.txt" COPYING.GPLv2.txt
@@ -353,9 +380,16 @@ encoder)
     say "staged the $arch encoder from $entry in $dest"
     ;;
 source)
-    while read -r name; do
+    files=$(chosen_files)
+    # Files of other versions, from an earlier run into the same folder, do not belong.
+    if [[ -d $dest/debian ]]; then
+        for name in "$dest"/debian/*; do
+            grep -qxF "${name##*/}" <<<"$files" || rm -f "$name"
+        done
+    fi
+    for name in $files; do
         stage "$sources/$name" "debian/$name"
-    done < <(chosen_files)
+    done
     for package in "${packages[@]}"; do
         check_package "$dest/debian" "$package" "${chosen[$package]}" dsc-only ||
             die "the staged files of $package do not match"
