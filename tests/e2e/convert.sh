@@ -3,10 +3,9 @@
 # the open-file dialog offers (AMV aside: convert-failures.sh) and AV1 in three containers,
 # some named with blanks, %USERNAME%, Cyrillic and Japanese letters, are queued through the
 # open-file dialog, the output folder is typed, a preset picked and Convert pressed; every
-# row must end
-# "Converted", and every output must be what the preset asks for (checked with ffprobe):
-# MP4; H.264 Main, yuv420p, the preset's frame size and rate, display aspect 4:3; AAC-LC
-# stereo at the preset's sample rate; bitrates at most 10 % above the preset's; the
+# row must end "Converted", and every output must be what the preset asks for (checked with
+# ffprobe): MP4; H.264 Main, yuv420p, the preset's frame size and rate, display aspect 4:3;
+# AAC-LC stereo at the preset's sample rate; bitrates at most 10 % above the preset's; the
 # source's duration within 0.2 s. Every preset converts.
 #
 #   convert.sh <quilldrive.exe> <Quillmere.exe>
