@@ -33,7 +33,8 @@ function(quill_ffmpeg_arch out)
 endfunction()
 
 find_program(QUILL_BASH bash REQUIRED)
-file(GLOB QUILL_APT_SOURCE_LISTS /var/lib/apt/lists/*_Sources*)
+# (CONFIGURE_DEPENDS: lists that come or go, after a change of mirror say, configure again.)
+file(GLOB QUILL_APT_SOURCE_LISTS CONFIGURE_DEPENDS /var/lib/apt/lists/*_Sources*)
 # Rewritten only when the setting changes, so that a change stages again.
 set(QUILL_ENCODER_SOURCES_FILE ${CMAKE_BINARY_DIR}/quill-encoder-sources.txt)
 file(CONFIGURE OUTPUT ${QUILL_ENCODER_SOURCES_FILE} CONTENT "${QUILL_ENCODER_SOURCES}\n")
