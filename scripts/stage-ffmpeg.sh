@@ -308,7 +308,7 @@ find_or_build() {
         # Another run made it while this one waited.
         rm -rf "$work"
     else
-        say "building the $arch encoder (about 15 minutes on an idle 2-core machine; kept in $entry)"
+        say "building the $arch encoder (about 35 minutes of processor time: a quarter of an hour on an idle 2-core machine, an hour on a busy one; kept in $entry)"
         started=$SECONDS
         if ! nice -n 10 bash "$build_script" "$arch" "$work/src" "$work/out"; then
             die "the build failed; its files are kept in $work for a look"
