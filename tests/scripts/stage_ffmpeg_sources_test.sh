@@ -59,7 +59,8 @@ for arch in x86_64 i686; do
         continue
     fi
     # The version text as the program carries it: "<FFmpeg version>-quillmere+<package>=..."
-    text=$(strings -n 20 "$entry/bin/ffmpeg.exe" | grep -m 1 -oE '^[0-9.]+-quillmere\+[^ ]+$') ||
+    text=$(strings -n 20 "$entry/bin/ffmpeg.exe" | grep -oE "[0-9]+\.[0-9.]+-quillmere\+[^ ']+" | head -n 1)
+    [[ -n $text ]] ||
         { fail "$arch: no version text in $entry/bin/ffmpeg.exe"; continue; }
     wanted="quillmere"
     while read -r package version; do
