@@ -90,7 +90,8 @@ TEST_F(EngineTest, StopEndsTheEncoderAtOnceWhateverWindowShowsNext) {
         EXPECT_TRUE(goneWhileOpen) << "the encoder ran on while the window showed";
         EXPECT_EQ(Status(0), L"Stopped");
         EXPECT_EQ(Buttons(), kIdle);
-        EXPECT_FALSE(app::EncoderExitCode.has_value()) << "we ended it: no exit code of its own";
+        EXPECT_FALSE(form1->Encoder().ExitCode().has_value())
+            << "we ended it: no exit code of its own";
     }
 }
 
@@ -157,15 +158,19 @@ TEST_F(EngineTest, AFormHeldDisabledByItsOwnDialogIsNotShownModally) {
     EXPECT_TRUE(IsWindowEnabled(settings->Handle()));
 }
 
-// Logging off during a batch is refused while it runs; when the session ends all the same,
-// the encoder and the row's unfinished output go before the handler returns.
-TEST_F(EngineTest, TheEndOfTheSessionIsRefusedDuringABatchThenTakesEncoderAndOutput) {
-    Queue(Source(L"long.avi", kHangingRow));
-    // What the encoder had written so far.
-    WriteFileBytes(Output(L"long"), std::string(20000, 'o'));
+// Logging off during a batch is refused while it runs; when the session ends all the same, it
+// is a Stop carried out before the handler returns: the encoder and the row's private output
+// go, the row says "Stopped", no later row starts. An earlier output under the row's final
+// name is not this run's: it stays as it was.
+TEST_F(EngineTest, TheEndOfTheSessionIsRefusedDuringABatchThenIsAStop) {
+    Queue(Source(L"long.avi", "scenario=partial\nduration=00:10:00.00\noutput_bytes=30000\n"));
+    Queue(Source(L"next.avi", "scenario=convert\nrun_ms=200\n"));
+    const std::string earlier(20000, 'e');
+    WriteFileBytes(Output(L"long"), earlier);
     LRESULT answerDuring = TRUE;
     bool encoderGone = false;
-    bool outputGone = false;
+    std::wstring statusOnReturn;
+    std::vector<std::wstring> leftInOut;
     Ticker ender(100, [&] {
         if (Status(0) != L"Converting..." || form1->ProgressBar1->Position() != 10) {
             return false;
@@ -173,14 +178,21 @@ TEST_F(EngineTest, TheEndOfTheSessionIsRefusedDuringABatchThenTakesEncoderAndOut
         answerDuring = SendMessageW(form1->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
         SendMessageW(form1->Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
         encoderGone = ProcessesOf(EncoderImage()).empty();
-        outputGone = !win::FileExists(Output(L"long"));
+        statusOnReturn = Status(0);
+        leftInOut = FilesIn(scratch / L"out\\");
         return true;
     });
     Convert();
 
     EXPECT_EQ(answerDuring, FALSE);
     EXPECT_TRUE(encoderGone);
-    EXPECT_TRUE(outputGone);
+    EXPECT_EQ(statusOnReturn, L"Stopped");
+    EXPECT_EQ(leftInOut, std::vector<std::wstring>{L"Converted-long.mp4"});
+    EXPECT_EQ(ReadBytes(Output(L"long")), earlier);
+    EXPECT_EQ(Status(0), L"Stopped");
+    EXPECT_EQ(Status(1), L"Ready...");
+    EXPECT_EQ(RecordedRuns(ArgvFile()).size(), 1u);
+    EXPECT_EQ(ShutDownRequests(), 0) << "no switch-off request while the session ends";
     EXPECT_EQ(SendMessageW(form1->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE)
         << "no batch runs any more";
     // A session that goes on after all changes nothing.

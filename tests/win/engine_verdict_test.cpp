@@ -6,6 +6,7 @@
 
 #include "win/Errors.h"
 #include "win/uFunctions.h"
+#include "win/uRegistryFunctions.h"
 
 #include <gtest/gtest.h>
 
@@ -215,7 +216,7 @@ TEST_F(EngineTest, NoRowWritesOverAnotherRowsOutputOrAQueuedSource) {
     for (size_t row = 0; row < std::size(sources); ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(Status(static_cast<int>(row)), L"Converted");
-        EXPECT_EQ(runs[row], ExpectedArguments(0, sources[row], expected[row]));
+        ExpectRun(runs[row], 0, sources[row], expected[row]);
         EXPECT_EQ(win::GetFileSize64(expected[row]), static_cast<std::int64_t>(6001 + row));
     }
     // The two queued sources in the output folder are as they were.
@@ -226,14 +227,18 @@ TEST_F(EngineTest, NoRowWritesOverAnotherRowsOutputOrAQueuedSource) {
     form1->Lv->Clear();
     Queue(sources[0]);
     Convert();
-    EXPECT_EQ(RecordedRuns(ArgvFile()).back(), ExpectedArguments(0, sources[0], expected[0]));
+    ExpectRun(RecordedRuns(ArgvFile()).back(), 0, sources[0], expected[0]);
 }
 
-// A relative output folder is made a full path once, against this program's current folder,
-// for both the check and the encoder (which runs in a folder of its own).
+// A relative output folder is made a full path when the batch starts, against this program's
+// current folder, for the check and the encoder (which runs in a folder of its own); the box
+// and the stored folder then show where the files went.
 TEST_F(EngineTest, ARelativeOutputFolderIsMadeAFullPathFirst) {
     wchar_t saved[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, saved);
+    const bool hadStored = win::RegValueExists(HKEY_CURRENT_USER, app::RegKeyPath, L"edOutputDir");
+    const std::wstring stored =
+        hadStored ? win::RegReadString(HKEY_CURRENT_USER, app::RegKeyPath, L"edOutputDir") : L"";
     ASSERT_TRUE(SetCurrentDirectoryW((scratch / L"out").c_str()));
     const std::wstring source = Source(L"clip.avi", QuickRun());
     Queue(source);
@@ -244,7 +249,12 @@ TEST_F(EngineTest, ARelativeOutputFolderIsMadeAFullPathFirst) {
     EXPECT_EQ(Status(0), L"Converted");
     const auto runs = RecordedRuns(ArgvFile());
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0], ExpectedArguments(0, source, scratch / L"out\\Converted-clip.mp4"));
+    ExpectRun(runs[0], 0, source, scratch / L"out\\Converted-clip.mp4");
     EXPECT_EQ(win::GetFileSize64(Output(L"clip")), 6000);
-    EXPECT_EQ(form1->edOutputDir->Text(), L".") << "the box keeps what the user typed";
+    EXPECT_EQ(form1->edOutputDir->Text(), scratch / L"out");
+    EXPECT_EQ(win::RegReadString(HKEY_CURRENT_USER, app::RegKeyPath, L"edOutputDir"),
+              scratch / L"out");
+    if (hadStored) {
+        win::RegWriteString(HKEY_CURRENT_USER, app::RegKeyPath, L"edOutputDir", stored);
+    }
 }
