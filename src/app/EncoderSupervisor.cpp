@@ -133,17 +133,17 @@ void EncoderSupervisor::RunEncoder(const std::wstring& programPath,
     const std::string firstLine = win::WideToUtf8(commandLine) + "\r\n";
     const std::wstring logPath = LogFilePath();
     EncoderJob run;
+    bool started = false;
     {
         const win::UniqueFileHandle log = CreateLog(logPath, firstLine);
-        if (!log || !run.Start(programPath, commandLine, EncoderFolder(), log.get())) {
-            // Without its log the encoder cannot be followed; without the program there is
-            // nothing to follow. A log made for a run that never started goes again.
-            if (log) {
-                win::ForceDeleteFile(logPath);
-            }
-            ErrorText = L"Cannot start FFMPEG";
-            return;
-        }
+        started = log && run.Start(programPath, commandLine, EncoderFolder(), log.get());
+    }
+    if (!started) {
+        // Without its log the encoder cannot be followed; without the program there is
+        // nothing to follow. A log made for a run that never started goes again.
+        win::ForceDeleteFile(logPath);
+        ErrorText = L"Cannot start FFMPEG";
+        return;
     }
     log_.Reset(logPath, static_cast<std::int64_t>(firstLine.size()));
     const CurrentRun current(current_, run);

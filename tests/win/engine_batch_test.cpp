@@ -90,6 +90,9 @@ TEST_F(EngineTest, PathsReachTheEncoderExactlyAsTheyAre) {
     Convert();
 
     const auto runs = RecordedRuns(ArgvFile());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        EXPECT_EQ(Status(static_cast<int>(i)), L"Converted") << WideToUtf8(paths[i]);
+    }
     ASSERT_EQ(runs.size(), paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
         SCOPED_TRACE(WideToUtf8(paths[i]));
@@ -149,8 +152,10 @@ TEST_F(EngineTest, StopEndsTheCurrentRowAndTheBatch) {
     Queue(Source(L"first.avi", QuickRun()));
     Queue(Source(L"second.avi", "scenario=hang\nduration=01:02:03.99\n"));
     Queue(Source(L"third.avi", QuickRun()));
-    // A complete output of the stopped row is deleted all the same.
-    WriteFileBytes(Output(L"second"), std::string(20000, 'o'));
+    // An output of an earlier batch under the stopped row's name is not the stopped run's: it
+    // stays as it was. What the stopped run wrote goes, however complete.
+    const std::string earlier(20000, 'o');
+    WriteFileBytes(Output(L"second"), earlier);
 
     bool stopped = false;
     int maxAtStop = -1;
@@ -177,7 +182,9 @@ TEST_F(EngineTest, StopEndsTheCurrentRowAndTheBatch) {
     EXPECT_EQ(Status(1), L"Stopped");
     EXPECT_EQ(Status(2), L"Ready...");
     EXPECT_EQ(win::GetFileSize64(Output(L"first")), 6000);
-    EXPECT_EQ(win::GetFileSize64(Output(L"second")), -1);
+    EXPECT_EQ(ReadBytes(Output(L"second")), earlier);
+    EXPECT_EQ(FilesIn(scratch / L"out\\"),
+              (std::vector<std::wstring>{L"Converted-first.mp4", L"Converted-second.mp4"}));
     EXPECT_EQ(RecordedRuns(ArgvFile()).size(), 2u);
     EXPECT_EQ(ShutDownRequests(), 1);
     EXPECT_EQ(Buttons(), kIdle);
