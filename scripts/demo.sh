@@ -5,8 +5,10 @@
 # file and its ffprobe summary are printed and a screenshot is saved.
 #
 #   bash scripts/demo.sh [build dir]      (default build/win64, already built)
-# The virtual screen is $QUILL_DISPLAY (default :90); the Wine prefix is the build's test
-# prefix.
+# The virtual screen is $QUILL_DISPLAY (default :90); the Wine prefix is the demonstration's own
+# (<build dir>/demo-wineprefix, made at the first run). The demonstration leaves nothing
+# running: at its end, also after a failure, it stops the Wine server of its prefix with every
+# Windows process in it, and the virtual screen if it started that.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/win64}" && pwd)
@@ -20,6 +22,12 @@ for needed in "$app" "$driver" "$build/app/ffmpeg/ffmpeg.exe"; do
 done
 
 export QUILL_DESKTOP=quill-demo
+export QUILL_WINEPREFIX=$build/demo-wineprefix
+export QUILL_DISPLAY=${QUILL_DISPLAY:-:90}
+# A virtual screen that answers already is someone else's and stays; one that wine-env.sh
+# starts for the demonstration is stopped with it.
+screen_was_there=0
+! xdpyinfo -display "$QUILL_DISPLAY" >/dev/null 2>&1 || screen_was_there=1
 # shellcheck source=../tests/e2e/lib.sh
 source "$root/tests/e2e/lib.sh"
 demo=$build/demo
@@ -27,6 +35,21 @@ rm -rf "$demo"
 mkdir -p "$demo/Output"
 export QUILL_E2E_SHOTS=$demo
 e2e_setup "$driver" "$app"
+
+demo_stop() {
+    "$WINESERVER" -k >/dev/null 2>&1 || true
+    "$WINESERVER" -w >/dev/null 2>&1 || true
+    if ((!screen_was_there)); then
+        local screen=${QUILL_DISPLAY#:} pid
+        screen=${screen%%.*}
+        # The X server writes its process id into its lock file.
+        pid=$(tr -d ' ' <"/tmp/.X$screen-lock" 2>/dev/null) || return 0
+        if [[ $pid =~ ^[0-9]+$ ]] && kill "$pid" 2>/dev/null; then
+            while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
+        fi
+    fi
+}
+E2E_ON_EXIT+=(demo_stop)
 
 echo "== Making a sample clip (12 s, MPEG-4 video and MP3 audio in AVI)"
 clip="$demo/Sample clip.avi"

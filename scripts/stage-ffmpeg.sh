@@ -6,15 +6,35 @@
 #       stages ffmpeg.exe, NOTICE.txt and COPYING.GPLv2.txt into <dest-dir>
 #   scripts/stage-ffmpeg.sh source <x86_64|i686> <dest-dir>
 #       stages the corresponding source into <dest-dir>: the Debian source packages (.dsc,
-#       original archives and Debian's patches), the build scripts and the configure lines
+#       original archives and Debian's patches) in <dest-dir>/debian, the build scripts, the
+#       configure lines and a readme that names the versions and their SHA-256
+#   scripts/stage-ffmpeg.sh versions <x86_64|i686> -
+#       fetches the sources, builds nothing, and prints what a build would be made of: a
+#       "<package> <version>" line for each source package, "sources <fingerprint>" and
+#       "entry <cache folder>" (which may not exist yet)
 #
-# Every download is checked against the SHA-256 pinned in third_party/ffmpeg/SHA256SUMS and
-# against the checksums in its .dsc; a file that differs stops the build. The sources and each
-# finished build are kept in ${QUILL_CACHE_DIR:-${XDG_CACHE_HOME:-~/.cache}/quillmere}. A build
-# is keyed by the pinned checksums, the build script (which holds the configure lines) and the
-# compilers, and enters the cache by one rename once complete, so a half-built entry is never
-# used. A second run with the same key only copies files. With QUILL_DEBIAN_SOURCES set to a
-# folder, the source packages are copied from there instead of fetched (and checked the same).
+# Which sources: the newest version of ffmpeg, x264, zlib and dav1d that apt's lists name (so
+# a Debian security update is built as soon as `apt-get update` has seen it). A version that the
+# archive does not serve (any more) is passed over for the next newest, with a warning. To build
+# exactly the versions of an earlier build, set QUILL_ENCODER_SOURCES to them, as
+# "ffmpeg=7:5.1.9-0+deb12u1 x264=... zlib=... dav1d=..." or as the version text that encoder's
+# "ffmpeg -version" prints (which also holds the fingerprint of its source files, checked here).
+#
+# Checks: apt-get checks every download against Debian's signed Sources index, and every file
+# is checked again against that index (apt-cache showsrc) each time it is used from the cache.
+# With QUILL_DEBIAN_SOURCES set to a folder (a mirror, or no network), the source packages are
+# taken from there instead, checked the same way; a version that apt's lists do not hold (an old
+# one, from snapshot.debian.org) is then checked against its .dsc only, and the run says so.
+#
+# The cache is ${QUILL_CACHE_DIR:-${XDG_CACHE_HOME:-~/.cache}/quillmere}, shared by every
+# checkout on the machine:
+#   debian-sources/        the source files, each under its Debian name (never changed once in)
+#   encoder/<arch>-<key>/  finished builds; the key is a hash of the exact source files, the
+#                          build script, the compilers, nasm and meson
+# One lock (.lock) guards every change to the cache and every read of it; it is never held
+# during a build. A build takes a lock of its own key, so that two runs wanting the same build
+# wait for one build instead of making two, and enters the cache by one rename once complete,
+# so a half-built entry is never used. A second run with the same key only copies files.
 set -euo pipefail
 
 die() {
@@ -22,13 +42,17 @@ die() {
     exit 1
 }
 
-[[ $# -eq 3 ]] || die "usage: stage-ffmpeg.sh <encoder|source> <x86_64|i686> <dest-dir>"
+say() {
+    echo "stage-ffmpeg: $*" >&2
+}
+
+[[ $# -eq 3 ]] || die "usage: stage-ffmpeg.sh <encoder|source|versions> <x86_64|i686> <dest-dir>"
 what=$1
 arch=$2
 dest=$3
 case $what in
-encoder | source) ;;
-*) die "unknown request '$what' (expected encoder or source)" ;;
+encoder | source | versions) ;;
+*) die "unknown request '$what' (expected encoder, source or versions)" ;;
 esac
 case $arch in
 x86_64 | i686) ;;
@@ -38,26 +62,72 @@ esac
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 third_party=$here/../third_party/ffmpeg
 build_script=$here/build-ffmpeg.sh
-sums=$third_party/SHA256SUMS
 cache=${QUILL_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/quillmere}
 sources=$cache/debian-sources
 builds=$cache/encoder
 
-# The Debian source packages, by name and exact version (bookworm and bookworm-security).
-packages=(ffmpeg=7:5.1.9-0+deb12u1 x264=2:0.164.3095+gitbaee400-3 zlib=1:1.2.13.dfsg-1)
+# The Debian source packages the encoder is built from, in the order build-ffmpeg.sh names them.
+packages=(ffmpeg x264 zlib dav1d)
 
 sha256_of() {
     sha256sum "$1" | cut -d' ' -f1
 }
 
-# The pinned SHA-256 of a file name, or nothing.
-pinned_sum() {
-    awk -v name="$1" '$2 == name || $2 == "*" name { print $1 }' "$sums"
+# ---- The versions asked for ----------------------------------------------------------------
+
+declare -A wanted
+wanted_fingerprint=""
+
+# Reads QUILL_ENCODER_SOURCES: "<package>=<version>" words, separated by blanks, commas or
+# the "+" that joins them in the version text of an encoder ("...-quillmere+ffmpeg=...").
+read_wanted_versions() {
+    local text=${QUILL_ENCODER_SOURCES:-} word name
+    [[ -n $text ]] || return 0
+    text=$(sed -E 's/\+(ffmpeg|x264|zlib|dav1d|sources)=/ \1=/g; s/,/ /g' <<<"$text")
+    for word in $text; do
+        name=${word%%=*}
+        case $name in
+        ffmpeg | x264 | zlib | dav1d) wanted[$name]=${word#*=} ;;
+        sources) wanted_fingerprint=${word#*=} ;;
+        *quillmere | ffmpeg*version | version) ;;
+        *) die "QUILL_ENCODER_SOURCES: '$word' names no source package (ffmpeg, x264, zlib, dav1d)" ;;
+        esac
+    done
 }
 
-# Every file name that SHA256SUMS pins.
-pinned_files() {
-    awk '$1 ~ /^[0-9a-f]+$/ && length($1) == 64 && NF == 2 { sub(/^\*/, "", $2); print $2 }' "$sums"
+# ---- apt's index ---------------------------------------------------------------------------
+
+# The versions of a source package that apt's lists name, newest first (in Debian's order).
+listed_versions() {
+    local list=() v i j t
+    while read -r v; do list+=("$v"); done < <(apt-cache showsrc --only-source "$1" 2>/dev/null |
+        awk '$1 == "Version:" { print $2 }' | sort -u)
+    for ((i = 0; i < ${#list[@]}; i++)); do
+        for ((j = i + 1; j < ${#list[@]}; j++)); do
+            if dpkg --compare-versions "${list[j]}" gt "${list[i]}"; then
+                t=${list[i]} list[i]=${list[j]} list[j]=$t
+            fi
+        done
+    done
+    ((${#list[@]} == 0)) || printf '%s\n' "${list[@]}"
+}
+
+# The files of <package> <version> as apt's index gives them: "<sha256> <name>" lines (the
+# .dsc and every file it lists). Nothing when the lists do not hold that version.
+index_sums() {
+    apt-cache showsrc --only-source "$1" 2>/dev/null | awk -v version="$2" '
+        function end_record() { if (found) printf "%s", sums; found = 0; sums = ""; in_sums = 0 }
+        /^$/ { end_record(); next }
+        $1 == "Version:" { found = ($2 == version) }
+        /^Checksums-Sha256:/ { in_sums = 1; next }
+        /^[^ ]/ { in_sums = 0 }
+        in_sums && NF == 3 { sums = sums $1 " " $3 "\n" }
+        END { end_record() }' | sort -u
+}
+
+# The .dsc name of <package> <version> (the epoch is not part of file names).
+dsc_name() {
+    echo "$1_${2#*:}.dsc"
 }
 
 # The files a .dsc lists under Checksums-Sha256, as "<sha256> <name>" lines.
@@ -65,134 +135,271 @@ dsc_sums() {
     awk '/^Checksums-Sha256:/ { on = 1; next } /^[^ ]/ { on = 0 } on && NF == 3 { print $1, $3 }' "$1"
 }
 
-# Fails unless every pinned file in <dir> has its pinned checksum and every archive a .dsc
-# lists has the checksum the .dsc gives and is itself pinned.
-check_sources() {
-    local dir=$1 name expected actual dsc sum listed
-    [[ -n $(pinned_files) ]] || die "third_party/ffmpeg/SHA256SUMS pins no file"
-    while read -r name; do
-        expected=$(pinned_sum "$name")
-        [[ -f $dir/$name ]] || die "$name is missing from $dir"
-        actual=$(sha256_of "$dir/$name")
-        [[ $actual == "$expected" ]] || die "CHECKSUM MISMATCH for $name:
-    expected SHA-256 $expected (third_party/ffmpeg/SHA256SUMS)
-    got      SHA-256 $actual
-The file was NOT used."
-    done < <(pinned_files)
-    for dsc in "$dir"/*.dsc; do
-        listed=0
-        while read -r sum name; do
-            listed=1
-            [[ -n $(pinned_sum "$name") ]] || die "$(basename "$dsc") lists $name, which is not pinned"
-            [[ $(sha256_of "$dir/$name") == "$sum" ]] ||
-                die "$name does not match the SHA-256 that $(basename "$dsc") gives for it"
-        done < <(dsc_sums "$dsc")
-        ((listed)) || die "$(basename "$dsc") lists no SHA-256 checksums"
+# Fails unless <dir> holds <package> <version>, every file as apt's index gives it, or, when
+# the index does not hold that version and $3 is "dsc-only", every file as its .dsc gives it.
+check_package() {
+    local dir=$1 package=$2 version=$3 mode=${4:-index} sums sum name dsc
+    dsc=$(dsc_name "$package" "$version")
+    sums=$(index_sums "$package" "$version")
+    if [[ -z $sums ]]; then
+        [[ $mode == dsc-only ]] || { echo "$package $version is not in apt's lists" >&2; return 1; }
+        [[ -f $dir/$dsc ]] || { echo "$dsc is missing from $dir" >&2; return 1; }
+        sums=$(dsc_sums "$dir/$dsc")
+    fi
+    while read -r sum name; do
+        [[ -f $dir/$name ]] || { echo "$name is missing from $dir" >&2; return 1; }
+        [[ $(sha256_of "$dir/$name") == "$sum" ]] || {
+            echo "CHECKSUM MISMATCH for $name: Debian's index gives SHA-256 $sum" >&2
+            return 1
+        }
+    done <<<"$sums"
+    [[ -f $dir/$dsc ]] || { echo "$dsc is missing from $dir" >&2; return 1; }
+    # Every file the .dsc names must be one that was checked above.
+    while read -r sum name; do
+        grep -qx "$sum $name" <<<"$sums" || { echo "$dsc lists $name, which was not checked" >&2; return 1; }
+    done < <(dsc_sums "$dir/$dsc")
+}
+
+# The names of the files of <package> <version> in the pool (the .dsc and what it lists).
+package_files() {
+    local dsc
+    dsc=$(dsc_name "$1" "$2")
+    echo "$dsc"
+    dsc_sums "$sources/$dsc" | cut -d' ' -f2
+}
+
+# ---- The source pool (cache lock held) -----------------------------------------------------
+
+# Brings <package> <version> into the pool unless it is there; fails (quietly) when neither
+# apt nor QUILL_DEBIAN_SOURCES can supply it. Each file enters by a rename, after the check.
+obtain_package() {
+    local package=$1 version=$2 download dsc mode=index name
+    if check_package "$sources" "$package" "$version" 2>/dev/null; then
+        return 0
+    fi
+    download=$(mktemp -d "$cache/.download.XXXXXX")
+    dsc=$(dsc_name "$package" "$version")
+    if [[ -n ${QUILL_DEBIAN_SOURCES:-} ]]; then
+        mode=dsc-only
+        cp "$QUILL_DEBIAN_SOURCES/$dsc" "$download/" 2>/dev/null || { rm -rf "$download"; return 1; }
+        while read -r _ name; do
+            cp "$QUILL_DEBIAN_SOURCES/$name" "$download/" 2>/dev/null || { rm -rf "$download"; return 1; }
+        done < <(dsc_sums "$download/$dsc")
+        [[ -n $(index_sums "$package" "$version") ]] ||
+            say "WARNING: $package $version is not in apt's lists; its files from $QUILL_DEBIAN_SOURCES are checked against its .dsc only"
+    else
+        command -v apt-get >/dev/null || die "apt-get is needed to fetch the Debian source packages"
+        if ! (cd "$download" && apt-get source --download-only -qq "$package=$version" >/dev/null 2>&1); then
+            rm -rf "$download"
+            return 1
+        fi
+    fi
+    if ! check_package "$download" "$package" "$version" "$mode"; then
+        rm -rf "$sources.rejected"
+        mv "$download" "$sources.rejected"
+        die "the files of $package $version do not match; they are kept in $sources.rejected and were NOT used"
+    fi
+    mkdir -p "$sources"
+    local names
+    names=$(dsc_sums "$download/$dsc" | cut -d' ' -f2)
+    for name in $names "$dsc"; do
+        mv -f "$download/$name" "$sources/$name"
+    done
+    rm -rf "$download"
+    check_package "$sources" "$package" "$version"
+}
+
+declare -A chosen
+
+# Sets chosen[<package>] to the version to build: the one asked for, or the newest that apt's
+# lists name and the archive serves. A version asked for that nobody serves stops the run.
+choose_versions() {
+    local package version listed listed_text
+    for package in "${packages[@]}"; do
+        listed=$(listed_versions "$package")
+        listed_text=$(paste -sd ' ' <<<"$listed")
+        if [[ -n ${wanted[$package]:-} ]]; then
+            version=${wanted[$package]}
+            if obtain_package "$package" "$version"; then
+                chosen[$package]=$version
+                continue
+            fi
+            die "Debian no longer serves $package $version (apt's lists name: ${listed_text:-none}); get its files from https://snapshot.debian.org/package/$package/${version#*:}/ and set QUILL_DEBIAN_SOURCES to their folder"
+        fi
+        [[ -n $listed ]] || die "apt's lists hold no source package $package; is the deb-src entry there (scripts/setup.sh adds it, then apt-get update)?"
+        while read -r version; do
+            if obtain_package "$package" "$version"; then
+                chosen[$package]=$version
+                break
+            fi
+            say "WARNING: the archive does not serve $package $version, which apt's lists name; trying the next newest version"
+        done <<<"$listed"
+        [[ -n ${chosen[$package]:-} ]] || die "the archive serves no version of $package that apt's lists name ($listed_text)"
     done
 }
 
-# Makes sure the cache holds the checked Debian source packages.
-fetch_sources() {
-    if [[ -d $sources ]] && (check_sources "$sources") 2>/dev/null; then
-        return
-    fi
-    download=$(mktemp -d "$cache/.sources.XXXXXX")
-    if [[ -n ${QUILL_DEBIAN_SOURCES:-} ]]; then
-        # A folder that already holds the source packages (a mirror, or no network).
-        echo "stage-ffmpeg: taking the Debian source packages from $QUILL_DEBIAN_SOURCES" >&2
-        while read -r name; do
-            cp "$QUILL_DEBIAN_SOURCES/$name" "$download/" || die "$name is not in $QUILL_DEBIAN_SOURCES"
-        done < <(pinned_files)
-    else
-        command -v apt-get >/dev/null || die "apt-get is needed to fetch the Debian source packages"
-        echo "stage-ffmpeg: fetching the Debian source packages ${packages[*]}" >&2
-        (cd "$download" && apt-get source --download-only -qq "${packages[@]}" >&2) ||
-            die "apt-get source failed; is the deb-src entry there (scripts/setup.sh adds it)?"
-    fi
-    if ! (check_sources "$download"); then
-        rm -rf "$sources.rejected"
-        mv "$download" "$sources.rejected"
-        die "the downloads are kept in $sources.rejected and were NOT used"
-    fi
-    rm -rf "$sources.old"
-    [[ ! -d $sources ]] || mv "$sources" "$sources.old"
-    mv "$download" "$sources"
-    rm -rf "$sources.old"
+# Every chosen source file, by name.
+chosen_files() {
+    local package
+    for package in "${packages[@]}"; do package_files "$package" "${chosen[$package]}"; done
 }
+
+# The record of the chosen sources, as build-ffmpeg.sh writes it into sources.txt: for each
+# package "<package> <version>", then "<sha256>  <name>" for its .dsc and each file it lists.
+sources_record() {
+    local package dsc
+    for package in "${packages[@]}"; do
+        dsc=$(dsc_name "$package" "${chosen[$package]}")
+        echo "$package ${chosen[$package]}"
+        echo "$(sha256_of "$sources/$dsc")  $dsc"
+        dsc_sums "$sources/$dsc" | sed 's/ /  /'
+    done
+}
+
+# ---- The build -----------------------------------------------------------------------------
 
 # The cache key of a build: what decides the content of the encoder.
 build_key() {
     {
         echo "arch $arch"
-        pinned_files | sort | while read -r name; do echo "$(pinned_sum "$name") $name"; done
+        local package
+        for package in "${packages[@]}"; do
+            echo "$package ${chosen[$package]}"
+            package_files "$package" "${chosen[$package]}" | while read -r name; do
+                echo "$(sha256_of "$sources/$name") $name"
+            done
+        done
         echo "script $(sha256_of "$build_script")"
         "$arch-w64-mingw32-gcc" --version | head -n 1
         nasm -v
+        echo "meson $(meson --version)"
     } | sha256sum | cut -c1-24
 }
 
-# Sets $entry to a complete cache entry for this architecture, building it if needed.
+lock_cache() {
+    exec 8>"$cache/.lock"
+    flock 8
+}
+
+unlock_cache() {
+    flock -u 8
+}
+
+# Sets $entry to a complete cache entry for this architecture, building it if needed. Called
+# with the cache lock held; returns with it held.
 find_or_build() {
+    local key work started
     mkdir -p "$builds"
-    local key
     key=$(build_key)
     entry=$builds/$arch-$key
+    [[ -f $entry/bin/ffmpeg.exe ]] && return 0
+    # Build from a copy, so that nothing that happens to the cache during the build slips in.
+    work=$(mktemp -d "$builds/.build-$arch-$key.XXXXXX")
+    mkdir "$work/src"
+    while read -r name; do cp "$sources/$name" "$work/src/"; done < <(chosen_files)
+    for package in "${packages[@]}"; do
+        check_package "$work/src" "$package" "${chosen[$package]}" dsc-only ||
+            { rm -rf "$work"; die "the copy of $package changed while it was made"; }
+    done
+    unlock_cache
     exec 9>"$builds/.$arch-$key.lock"
     flock 9
-    if [[ ! -f $entry/bin/ffmpeg.exe ]]; then
-        fetch_sources
-        local work
-        work=$(mktemp -d "$builds/.build-$arch-$key.XXXXXX")
-        # Build from a checked copy, so that a change to the cache during the build cannot
-        # slip in.
-        mkdir "$work/src"
-        while read -r name; do cp "$sources/$name" "$work/src/"; done < <(pinned_files)
-        (check_sources "$work/src") || { rm -rf "$work"; exit 1; }
-        echo "stage-ffmpeg: building the $arch encoder (about 12 minutes on an idle 2-core machine; kept in $entry)" >&2
-        local started=$SECONDS
+    if [[ -f $entry/bin/ffmpeg.exe ]]; then
+        # Another run made it while this one waited.
+        rm -rf "$work"
+    else
+        say "building the $arch encoder (about 15 minutes on an idle 2-core machine; kept in $entry)"
+        started=$SECONDS
         if ! nice -n 10 bash "$build_script" "$arch" "$work/src" "$work/out"; then
             die "the build failed; its files are kept in $work for a look"
         fi
         sha256_of "$work/out/bin/ffmpeg.exe" >"$work/out/ffmpeg.exe.sha256"
         echo "$((SECONDS - started)) s" >"$work/out/build-time.txt"
+        lock_cache
         mv -T "$work/out" "$entry"
+        unlock_cache
         rm -rf "$work"
-        echo "stage-ffmpeg: built the $arch encoder in $((SECONDS - started)) s" >&2
+        say "built the $arch encoder in $((SECONDS - started)) s"
     fi
-    [[ $(sha256_of "$entry/bin/ffmpeg.exe") == "$(cat "$entry/ffmpeg.exe.sha256")" ]] ||
-        die "$entry/bin/ffmpeg.exe was changed after its build; delete $entry to build it again"
     flock -u 9
+    lock_cache
+    [[ -f $entry/bin/ffmpeg.exe ]] || die "no encoder in $entry after its build"
 }
+
+# ---- Staging -------------------------------------------------------------------------------
 
 # Copies a file into <dest-dir> under a temporary name and renames it into place, so that an
 # interrupted run leaves no half-written file behind.
 stage() {
-    cp "$1" "$dest/.$2.partial"
+    local to=$dest/$2
+    mkdir -p "$(dirname "$to")"
+    cp "$1" "$(dirname "$to")/.$(basename "$to").partial"
+    mv -f "$(dirname "$to")/.$(basename "$to").partial" "$to"
+}
+
+# Copies a template, putting the version text of the encoder in place of @VERSION@, the source
+# packages with their versions (one a line) in place of a line @PACKAGES@, and the versions and
+# SHA-256 of every source file in place of a line @SOURCES@.
+stage_template() {
+    local text
+    text=$(awk -v version="$encoder_version" -v sources="$(cat "$entry/sources.txt")" \
+        -v packages="$(awk 'NF == 2 && $1 !~ /^[0-9a-f]+$/ { printf "            %s %s\n", $1, $2 }' "$entry/sources.txt")" '
+        $0 == "@SOURCES@" { print sources; next }
+        $0 == "@PACKAGES@" { printf "%s", packages; next }
+        { gsub(/@VERSION@/, version); print }' "$1")
+    printf '%s\n' "$text" >"$dest/.$2.partial"
     mv -f "$dest/.$2.partial" "$dest/$2"
 }
 
-download=""
-trap 'rm -rf "$download"' EXIT
-mkdir -p "$cache" "$dest"
+read_wanted_versions
+mkdir -p "$cache"
+lock_cache
+choose_versions
+fingerprint=$(sources_record | sha256sum | cut -c1-12)
+if [[ -n $wanted_fingerprint && $fingerprint != "$wanted_fingerprint" ]]; then
+    die "the source files are not the ones asked for (their fingerprint is $fingerprint, not $wanted_fingerprint)"
+fi
+if [[ $what == versions ]]; then
+    for package in "${packages[@]}"; do echo "$package ${chosen[$package]}"; done
+    echo "sources $fingerprint"
+    echo "entry $builds/$arch-$(build_key)"
+    exit 0
+fi
+mkdir -p "$dest"
 find_or_build
+[[ $(sha256_of "$entry/bin/ffmpeg.exe") == "$(cat "$entry/ffmpeg.exe.sha256")" ]] ||
+    die "$entry/bin/ffmpeg.exe was changed after its build; delete $entry to build it again"
+[[ $(sources_record) == "$(cat "$entry/sources.txt")" ]] ||
+    die "$entry was not built from the sources it is filed under; delete it to build it again"
+encoder_version=$(cat "$entry/version.txt")
 case $what in
 encoder)
     stage "$third_party/COPYING.GPLv2.txt" COPYING.GPLv2.txt
-    stage "$third_party/NOTICE.txt" NOTICE.txt
+    stage_template "$third_party/NOTICE.txt" NOTICE.txt
     stage "$entry/bin/ffmpeg.exe" ffmpeg.exe
-    echo "stage-ffmpeg: staged the $arch encoder from $entry in $dest" >&2
+    say "staged the $arch encoder from $entry in $dest"
     ;;
 source)
-    fetch_sources
-    while read -r name; do
-        stage "$sources/$name" "$name"
-    done < <(pinned_files)
-    (check_sources "$dest")
+    files=$(chosen_files)
+    # Files of other versions, from an earlier run into the same folder, do not belong.
+    if [[ -d $dest/debian ]]; then
+        for name in "$dest"/debian/*; do
+            grep -qxF "${name##*/}" <<<"$files" || rm -f "$name"
+        done
+    fi
+    for name in $files; do
+        stage "$sources/$name" "debian/$name"
+    done
+    for package in "${packages[@]}"; do
+        check_package "$dest/debian" "$package" "${chosen[$package]}" dsc-only ||
+            die "the staged files of $package do not match"
+    done
     stage "$build_script" build-ffmpeg.sh
     stage "$here/stage-ffmpeg.sh" stage-ffmpeg.sh
-    stage "$sums" SHA256SUMS
     stage "$entry/configure.txt" "configure-$arch.txt"
-    stage "$third_party/SOURCE.txt" README.txt
-    echo "stage-ffmpeg: staged the source of the $arch encoder in $dest" >&2
+    stage "$entry/sources.txt" "sources-$arch.txt"
+    stage_template "$third_party/SOURCE.txt" README.txt
+    say "staged the source of the $arch encoder in $dest"
     ;;
 esac
+unlock_cache

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Real conversions through the real window with the real FFmpeg: a clip of each file type
-# the open-file dialog offers (AMV aside: convert-failures.sh), some named with blanks,
-# %USERNAME%, Cyrillic and Japanese letters, are queued through the open-file dialog, the
-# output folder is typed, a preset picked and Convert pressed; every row must end
-# "Converted", and every output must be what the preset asks for (checked with ffprobe):
-# MP4; H.264 Main, yuv420p, the preset's frame size and rate, display aspect 4:3; AAC-LC
-# stereo at the preset's sample rate; bitrates at most 10 % above the preset's; the
+# the open-file dialog offers (AMV aside: convert-failures.sh) and AV1 in three containers,
+# some named with blanks, %USERNAME%, Cyrillic and Japanese letters, are queued through the
+# open-file dialog, the output folder is typed, a preset picked and Convert pressed; every
+# row must end "Converted", and every output must be what the preset asks for (checked with
+# ffprobe): MP4; H.264 Main, yuv420p, the preset's frame size and rate, display aspect 4:3;
+# AAC-LC stereo at the preset's sample rate; bitrates at most 10 % above the preset's; the
 # source's duration within 0.2 s. Every preset converts.
 #
 #   convert.sh <quilldrive.exe> <Quillmere.exe>
@@ -25,8 +25,9 @@ src="$E2E_WORK/Source clips"
 mkdir -p "$src"
 # One clip of each file type the open-file dialog offers but AMV (FFmpeg's AMV files give no
 # duration, which Quillmere reports as an error: convert-failures.sh); the first four also
-# carry names that the command interpreter or a narrow code page would spoil; the last two are
-# screen recordings whose frames need zlib.
+# carry names that the command interpreter or a narrow code page would spoil; then two screen
+# recordings whose frames need zlib, and AV1 as YouTube and phones deliver it, which needs
+# dav1d.
 declare -A kind_of=(
     ["holiday %USERNAME% clip.avi"]=avi
     ["Видео с дачи.mkv"]=mkv
@@ -47,6 +48,9 @@ declare -A kind_of=(
     ["clip.ogv"]=ogv
     ["screen capture.avi"]=zmbv-avi
     ["screen recording.mov"]=png-mov
+    ["download av1.mkv"]=av1-mkv
+    ["youtube av1.webm"]=av1-webm
+    ["phone av1.mp4"]=av1-mp4
 )
 for name in "${!kind_of[@]}"; do
     make_clip "$src/$name" "${kind_of[$name]}"

@@ -172,6 +172,9 @@ videos_folder_unix() {
 #   rm    RealVideo 1 video, AC-3 audio        rmvb  RealVideo 2 video, AC-3 audio (RM)
 #   ogv   Theora video, Vorbis audio           amv   AMV video at 25 fps, IMA ADPCM mono
 #   silent-avi  MPEG-4 video and no audio track at all
+# and AV1, as YouTube and phones deliver it (made with SVT-AV1):
+#   av1-mkv  AV1 video, Opus audio (Matroska)    av1-webm  AV1 video, Opus audio (WebM)
+#   av1-mp4  AV1 video, AAC audio
 make_clip() {
     local path=$1 kind=$2 seconds=${3:-2} size=${4:-320x240}
     local video=(-f lavfi -i "testsrc=size=$size:rate=30:duration=$seconds")
@@ -202,13 +205,17 @@ make_clip() {
     # Screen recordings: frames that only a decoder with zlib can read.
     zmbv-avi) codecs=(-c:v zmbv -pix_fmt bgr0 -c:a pcm_s16le -ac 2 -f avi) ;;
     png-mov) codecs=(-c:v png -pix_fmt rgb24 -c:a pcm_s16le -ac 2 -f mov) ;;
+    av1-mkv) codecs=(-c:v libsvtav1 -preset 12 -c:a libopus -ac 2 -f matroska) ;;
+    av1-webm) codecs=(-c:v libsvtav1 -preset 12 -c:a libopus -ac 2 -f webm) ;;
+    av1-mp4) codecs=(-c:v libsvtav1 -preset 12 -c:a aac -ac 2 -f mp4) ;;
     silent-avi)
         audio=()
         codecs=(-c:v mpeg4 -q:v 5)
         ;;
     *) fail "make_clip: unknown kind $kind" ;;
     esac
-    ffmpeg -nostdin -loglevel error -y "${video[@]}" "${audio[@]}" "${codecs[@]}" "$path" ||
+    # (SVT_LOG=1: SVT-AV1 says only errors.)
+    SVT_LOG=1 ffmpeg -nostdin -loglevel error -y "${video[@]}" "${audio[@]}" "${codecs[@]}" "$path" ||
         fail "ffmpeg could not make $path"
 }
 
