@@ -1,4 +1,4 @@
-# The real FFmpeg that the encoder front-end runs: built from Debian's source packages by
+# The FFmpeg that Quillmere runs as ffmpeg\ffmpeg.exe: built from Debian's source packages by
 # scripts/build-ffmpeg.sh and staged, with its licence texts, by scripts/stage-ffmpeg.sh, which
 # keeps each build in a cache outside the build tree (so only the first build on a machine
 # spends minutes on it).

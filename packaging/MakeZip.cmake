@@ -1,7 +1,7 @@
 # Lays out one portable package and zips it. Run with cmake -P by the package_zip target.
 #
 # In:  STAGE_DIR, PACKAGE_NAME, ZIP_FILE, ZIP_PROGRAM, MACHINE (PE machine type, hex),
-#      APP_EXE, FRONTEND_EXE, REAL_ENCODER_DIR, SOUND_FILE, README_FILE, LICENCE_FILE
+#      APP_EXE, ENCODER_DIR, SOUND_FILE, README_FILE, LICENCE_FILE
 #      (may be empty), OBJCOPY, DEBUG_DIR (receives the debug files of the stripped programs).
 
 function(require_file path what)
@@ -43,11 +43,10 @@ function(check_machine path)
 endfunction()
 
 require_file("${APP_EXE}" "Quillmere.exe")
-require_file("${FRONTEND_EXE}" "the encoder front-end")
-require_file("${REAL_ENCODER_DIR}/ffmpeg.exe"
-             "the real encoder (build with QUILL_BUNDLE_FFMPEG=ON, or put it there)")
-require_file("${REAL_ENCODER_DIR}/COPYING.GPLv2.txt" "the licence of the real encoder")
-require_file("${REAL_ENCODER_DIR}/NOTICE.txt" "the notice of the real encoder")
+require_file("${ENCODER_DIR}/ffmpeg.exe"
+             "the encoder (build with QUILL_BUNDLE_FFMPEG=ON, or put it there)")
+require_file("${ENCODER_DIR}/COPYING.GPLv2.txt" "the licence of the encoder")
+require_file("${ENCODER_DIR}/NOTICE.txt" "the notice of the encoder")
 require_file("${SOUND_FILE}" "the completion sound")
 require_file("${README_FILE}" "the readme")
 
@@ -76,19 +75,18 @@ endfunction()
 
 set(root "${STAGE_DIR}/${PACKAGE_NAME}")
 file(REMOVE_RECURSE "${STAGE_DIR}")
-file(MAKE_DIRECTORY "${root}/ffmpeg/bin" "${root}/sound")
+file(MAKE_DIRECTORY "${root}/ffmpeg" "${root}/sound")
 copy_stripped("${APP_EXE}" "${root}/Quillmere.exe")
-copy_stripped("${FRONTEND_EXE}" "${root}/ffmpeg/ffmpeg.exe")
-file(COPY_FILE "${REAL_ENCODER_DIR}/ffmpeg.exe" "${root}/ffmpeg/bin/ffmpeg.exe")
-copy_text("${REAL_ENCODER_DIR}/COPYING.GPLv2.txt" "${root}/ffmpeg/bin/COPYING.GPLv2.txt")
-copy_text("${REAL_ENCODER_DIR}/NOTICE.txt" "${root}/ffmpeg/bin/NOTICE.txt")
+file(COPY_FILE "${ENCODER_DIR}/ffmpeg.exe" "${root}/ffmpeg/ffmpeg.exe")
+copy_text("${ENCODER_DIR}/COPYING.GPLv2.txt" "${root}/ffmpeg/COPYING.GPLv2.txt")
+copy_text("${ENCODER_DIR}/NOTICE.txt" "${root}/ffmpeg/NOTICE.txt")
 file(COPY_FILE "${SOUND_FILE}" "${root}/sound/music-box-big-daddy.wav")
 copy_text("${README_FILE}" "${root}/README.txt")
 if(LICENCE_FILE)
     copy_text("${LICENCE_FILE}" "${root}/LICENSE.txt")
 endif()
 
-foreach(exe Quillmere.exe ffmpeg/ffmpeg.exe ffmpeg/bin/ffmpeg.exe)
+foreach(exe Quillmere.exe ffmpeg/ffmpeg.exe)
     check_machine("${root}/${exe}")
 endforeach()
 

@@ -12,7 +12,7 @@ cd "$root"
 bash scripts/setup.sh
 cmake --preset win64 >/dev/null
 # The program and what it expects beside itself, and the driver the demonstration uses.
-targets=(Quillmere quill_encoder_frontend quill_sound quilldrive)
+targets=(Quillmere quill_sound quilldrive)
 if cmake --build --preset win64 --target help | grep -q '^quill_bundled_ffmpeg:'; then
     targets+=(quill_bundled_ffmpeg)
 fi

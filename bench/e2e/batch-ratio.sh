@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What Quillmere adds to a batch (a figure, not a test): ten 2-second clips converted with the
 # PAL preset through Quillmere's window, against the same ten FFmpeg commands run one after
-# another directly under the same Wine (the real FFmpeg with the arguments our front-end hands
+# another directly under the same Wine (FFmpeg with the arguments Quillmere hands
 # it). Both run in turns, <pairs> times, in one run of this script; it prints each pair's
 # ratio of wall times and their minimum, median and maximum.
 #
@@ -16,7 +16,7 @@ export QUILL_DESKTOP=quill-bench
 # shellcheck source=../../tests/e2e/lib.sh
 source "$root/tests/e2e/lib.sh"
 e2e_setup "$build/tests/e2e/quilldrive.exe" "$build/app/Quillmere.exe"
-real_encoder=$E2E_APP_DIR/ffmpeg/bin/ffmpeg.exe
+real_encoder=$E2E_APP_DIR/ffmpeg/ffmpeg.exe
 [[ -f $real_encoder ]] || fail "no bundled FFmpeg at $real_encoder"
 
 src="$E2E_WORK/clips"
@@ -27,7 +27,7 @@ for i in $(seq -w 1 10); do
     names+=("clip $i.avi")
 done
 
-# The arguments the front-end hands FFmpeg for the PAL preset (without -brd_scale, which it drops).
+# The arguments Quillmere hands FFmpeg for the PAL preset (without -brd_scale, which it drops).
 preset_arguments=(-y -strict experimental -map 0:0 -map 0:1 -ss 0.00 -vcodec libx264 -preset faster
     -profile:v main -level 31 -pix_fmt yuv420p -b-pyramid 1 -wpredp 1 -mixed-refs 1 -me_method umh
     -partitions +parti4x4+partp8x8+partb8x8 -bf 3 -refs 2 -trellis 2 -subq 7

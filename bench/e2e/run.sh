@@ -3,8 +3,8 @@
 #   1. the size of Quillmere.exe (and of the 32-bit one when it is built);
 #   2. the time from start to the first painted main window;
 #   3. a batch of ten short clips through Quillmere's window against the same ten encoder
-#      commands run one after another directly (the real FFmpeg with the arguments our
-#      front-end hands it), as a ratio of wall times;
+#      commands run one after another directly (FFmpeg with the arguments Quillmere hands
+#      it), as a ratio of wall times;
 #   4. Quillmere's working set while it converts.
 #
 #   bash bench/e2e/run.sh [build dir] [runs of the start measurement]
@@ -18,7 +18,7 @@ export QUILL_DESKTOP=quill-bench
 # shellcheck source=../../tests/e2e/lib.sh
 source "$root/tests/e2e/lib.sh"
 e2e_setup "$build/tests/e2e/quilldrive.exe" "$build/app/Quillmere.exe"
-real_encoder=$E2E_APP_DIR/ffmpeg/bin/ffmpeg.exe
+real_encoder=$E2E_APP_DIR/ffmpeg/ffmpeg.exe
 [[ -f $real_encoder ]] || fail "no bundled FFmpeg at $real_encoder"
 
 echo "== 1. Size of Quillmere.exe"
@@ -77,10 +77,10 @@ app_close
 echo "Quillmere: $quillmere_ms ms for ten files;$statuses"
 [[ $statuses == " 10 Converted" ]] || fail "not every file converted"
 
-# The arguments the front-end hands FFmpeg for the PAL preset.
+# The arguments Quillmere hands FFmpeg for the PAL preset (without -brd_scale, which it drops).
 preset_arguments=(-y -strict experimental -map 0:0 -map 0:1 -ss 0.00 -vcodec libx264 -preset faster
     -profile:v main -level 31 -pix_fmt yuv420p -b-pyramid 1 -wpredp 1 -mixed-refs 1 -me_method umh
-    -partitions +parti4x4+partp8x8+partb8x8 -bf 3 -refs 2 -trellis 2 -subq 7 -brd_scale 1
+    -partitions +parti4x4+partp8x8+partb8x8 -bf 3 -refs 2 -trellis 2 -subq 7
     -me_range 16 -qscale 5 -keyint_min 25 -qcomp 0.6 -r 25.000000 -s 720x576 -b:v 1500000
     -aspect 4:3 -acodec aac -b:a 128000 -ar 44100 -ac 2 -f mp4 -async 1 -threads 0)
 start=$(date +%s%N)

@@ -8,7 +8,7 @@
 #
 #   bench/encoder/encoder-bench.sh [build-dir] [pairs]      defaults: build/win64, 5
 #
-# The build dir must hold the staged encoder (app/ffmpeg/bin/ffmpeg.exe) and the package
+# The build dir must hold the staged encoder (app/ffmpeg/ffmpeg.exe) and the package
 # (build the target package_zip). The snapshot is fetched with npm pack only here, kept in
 # the cache and checked against bench/encoder/SHA256SUMS before every use.
 set -euo pipefail
@@ -23,7 +23,7 @@ die() {
     exit 1
 }
 
-ours=$build/app/ffmpeg/bin/ffmpeg.exe
+ours=$build/app/ffmpeg/ffmpeg.exe
 [[ -f $ours ]] || die "no staged encoder at $ours (build the win64 preset first)"
 package=$(ls "$build"/Quillmere-*-win64.zip 2>/dev/null | head -n 1)
 [[ -f $package ]] || die "no package in $build (build the target package_zip first)"
@@ -61,7 +61,7 @@ ffmpeg -nostdin -loglevel error -f lavfi -i testsrc2=size=1280x720:rate=30:durat
     -f lavfi -i sine=frequency=440:sample_rate=44100:duration=20 \
     -c:v mpeg4 -q:v 4 -c:a libmp3lame -ac 2 "$clip"
 
-# Preset 2 as the front-end hands it to the real encoder.
+# Preset 2 as Quillmere hands it to FFmpeg.
 preset=(-y -strict experimental -i "$(winepath -w "$clip")" -map 0:0 -map 0:1 -ss 0.00
     -vcodec libx264 -preset faster -profile:v main -level 31 -pix_fmt yuv420p -b-pyramid 1
     -wpredp 1 -mixed-refs 1 -me_method umh -partitions +parti4x4+partp8x8+partb8x8 -bf 3
@@ -106,10 +106,10 @@ wall_snap=$(median "$work/snapshot.times" 1)
 cpu_ours=$(median "$work/ours.times" 2)
 cpu_snap=$(median "$work/snapshot.times" 2)
 
-# The old package: ours with the snapshot as ffmpeg\bin\ffmpeg.exe, zipped the same way.
+# The old package: ours with the snapshot as ffmpeg\ffmpeg.exe, zipped the same way.
 mkdir "$work/old"
 unzip -q "$package" -d "$work/old"
-cp "$snapshot" "$work/old"/*/ffmpeg/bin/ffmpeg.exe
+cp "$snapshot" "$work/old"/*/ffmpeg/ffmpeg.exe
 (cd "$work/old" && zip -q -r -X "$work/old.zip" .)
 
 mb() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f MB", b / 1048576 }'; }

@@ -40,10 +40,11 @@ bool SizeOf(HANDLE file, std::int64_t& size) {
 
 } // namespace
 
-void EncoderLogReader::Reset(const std::wstring& path) {
+void EncoderLogReader::Reset(const std::wstring& path, std::int64_t skip) {
     path_ = path;
+    skip_ = skip;
     scan_ = LogScan();
-    scanned_ = 0;
+    scanned_ = skip;
     std::string().swap(pending_);
     size_ = 0;
     failure_ = 0;
@@ -98,12 +99,12 @@ bool EncoderLogReader::ReadNew(std::int64_t budget, bool writerGone) {
             // Nothing more will follow, or no boundary came for a long way: take it all.
             widen = pending_.size();
         }
-        scan_.Feed(win::WidenAnsi(std::string_view(pending_).substr(0, widen)));
+        scan_.Feed(win::WidenLog(std::string_view(pending_).substr(0, widen)));
         scanned_ += static_cast<std::int64_t>(widen);
         pending_.erase(0, widen);
     }
     if (writerGone && next >= size && !pending_.empty()) {
-        scan_.Feed(win::WidenAnsi(pending_));
+        scan_.Feed(win::WidenLog(pending_));
         scanned_ += static_cast<std::int64_t>(pending_.size());
         pending_.clear();
     }
@@ -126,12 +127,13 @@ std::optional<Text> EncoderLogReader::ReadTail(std::int64_t bytes, bool& whole) 
         failure_ = GetLastError();
         return std::nullopt;
     }
-    const std::int64_t start = std::max<std::int64_t>(0, size - bytes);
+    size = std::max(size, skip_);
+    const std::int64_t start = std::max<std::int64_t>(skip_, size - bytes);
     if (!ReadAt(file.get(), start, size - start, tail)) {
         failure_ = GetLastError();
         return std::nullopt;
     }
-    whole = start == 0;
+    whole = start == skip_;
     std::string_view text(tail);
     if (!whole) {
         // Start after a byte that is a whole character: the cut line before it is never used.
@@ -141,7 +143,7 @@ std::optional<Text> EncoderLogReader::ReadTail(std::int64_t bytes, bool& whole) 
                                ? text.size()
                                : static_cast<std::size_t>(boundary - text.begin()) + 1);
     }
-    return win::WidenAnsi(text);
+    return win::WidenLog(text);
 }
 
 std::optional<std::int32_t> EncoderLogReader::ReadProgress() {

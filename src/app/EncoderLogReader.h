@@ -18,8 +18,10 @@ namespace quill::app {
 
 class EncoderLogReader {
 public:
-    // Starts over with the log at `path`: a new run writes a new log.
-    void Reset(const std::wstring& path);
+    // Starts over with the log at `path`: a new run writes a new log. The first `skip` bytes
+    // (the lines this program wrote above the encoder's own) are never read: a name in them
+    // is no message of the encoder.
+    void Reset(const std::wstring& path, std::int64_t skip = 0);
 
     // Takes into the scan what the log gained since the last read, at most `budget` bytes.
     // Once `writerGone` (the encoder has ended), bytes that might begin a character are
@@ -52,6 +54,7 @@ private:
     std::optional<Text> ReadTail(std::int64_t bytes, bool& whole);
 
     std::wstring path_;
+    std::int64_t skip_ = 0; // bytes at the log's start that are not the encoder's
     LogScan scan_;
     std::int64_t scanned_ = 0; // bytes widened into the scan
     std::string pending_;      // bytes read after those, waiting for a character boundary

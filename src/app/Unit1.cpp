@@ -145,14 +145,14 @@ void TForm1::WMSysCommand(UINT message, WPARAM wParam, LPARAM lParam) {
     // Close item all send exactly SC_CLOSE.
     if (wParam == SC_CLOSE) {
         ClosingRequested = TRUE;
-        EndEncoder();
+        encoder_.EndEncoder();
     }
     TForm::WMSysCommand(message, wParam, lParam);
 }
 
 void TForm1::CloseRequested() {
     // The application ends: its encoder goes with it, at once.
-    EndEncoder();
+    encoder_.EndEncoder();
     TForm::CloseRequested();
 }
 

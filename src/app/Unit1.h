@@ -2,7 +2,11 @@
 // The main window: the queue of files, the output folder, the preset selector and the
 // conversion engine behind Convert and Stop, with the run state they share.
 
+#include "app/EncoderLogClaim.h"
+#include "app/EncoderSupervisor.h"
+#include "app/RowOutput.h"
 #include "core/Text.h"
+#include "core/Verdict.h"
 #include "ui/Buttons.h"
 #include "ui/EditBoxes.h"
 #include "ui/Form.h"
@@ -30,9 +34,6 @@ extern BOOL StopRequested;
 extern std::wstring ErrorText;
 // The duration of the clip now being converted, as read from the encoder log.
 extern std::wstring DurationText;
-// How the last RunEncoder ended: the encoder's exit code when it ended by itself, or
-// nothing when no encoder started or this program ended it (Stop, a close, an error).
-extern std::optional<DWORD> EncoderExitCode;
 
 // Our key below HKEY_CURRENT_USER.
 inline constexpr wchar_t RegKeyPath[] = L"\\Software\\Orbelund\\Quillmere\\";
@@ -88,6 +89,9 @@ public:
     // drop onto the list or the program's command line hands them over.
     void QueueVideoFiles(const std::vector<std::wstring>& paths);
 
+    // The encoder run of the row being converted, and the last run's outcome.
+    EncoderSupervisor& Encoder() { return encoder_; }
+
 protected:
     void WMSysCommand(UINT message, WPARAM wParam, LPARAM lParam) override;
     void CloseRequested() override;
@@ -102,6 +106,13 @@ private:
     void SetRowStatus(int row, const std::wstring& status);
     // Converts one row of the list and writes its status.
     void ConvertRow(int row);
+    // What the row's run left to judge it by.
+    RunFacts GatherFacts(const RowOutput& output);
+    // The outputs no later row of this batch may take: those the rows before chose, and the
+    // queued sources.
+    std::vector<std::wstring> TakenOutputs() const;
+    // Shows and keeps the full path of a relative output folder text.
+    void ResolveOutputFolder();
 
     // Queues the video files dropped onto the list by the same rules as Add.
     void AddDroppedFiles(HDROP drop);
@@ -117,55 +128,24 @@ private:
 
     // File type (its extension, lower case) -> image index, or -1.
     std::unordered_map<std::wstring, int> typeImages_;
+
+    // The batch: set while btnConvertClick runs (a second batch never starts inside the
+    // first), the final outputs its rows chose so far, the row being converted and its
+    // output, and whether the session has ended meanwhile.
+    EncoderSupervisor encoder_;
+    bool batchRunning_ = false;
+    std::vector<std::wstring> batchOutputs_;
+    int currentRow_ = -1;
+    RowOutput* rowOutput_ = nullptr;
+    bool sessionEnded_ = false;
 };
 
 extern TForm1* Form1;
 
 // ---- Conversion engine ---------------------------------------------------------------
-
-// The folder "ffmpeg\\" beside the program, with its trailing backslash.
-std::wstring EncoderFolder();
-// "ffmpeg.exe" in the encoder folder: the program each row runs, and the image path by
-// which its processes are found and ended.
-std::wstring EncoderImagePath();
-// This copy's encoder log in the temporary folder: "conversion_output1.txt", or when a
-// running copy holds that one, the next number no running copy holds ("...2.txt", ...).
-// The number is claimed on first use for the copy's lifetime.
-std::wstring LogFilePath();
-// Ends the encoder of the current run at once, through this copy's job: the front-end, the
-// real FFmpeg and whatever else the run started. Nothing else is touched; nothing happens
-// between runs.
-void EndEncoder();
-// Deletes the partial output of the row being converted, if any (a close or the end of the
-// session ended it). Safe to call when no row runs.
-void DeletePartialOutput();
-// The preset's argument text with the two paths put in as they are.
-std::wstring BuildEncoderArguments(int presetIndex, const std::wstring& sourcePath,
-                                   const std::wstring& destPath);
-
-// The output file of a source: the folder (a backslash added when missing), then
-// "Converted-", the source's name without folder and extension, then ".mp4".
-std::wstring OutputFilePath(const std::wstring& outputFolder, const std::wstring& sourcePath);
-// The output folder text made a full path (against the program's current folder), as the
-// check before a batch and every row's output use it; the text itself when it names none.
-std::wstring FullOutputFolder(const std::wstring& folderText);
-
-// Runs the encoder without a console, in its own folder and in a job of this copy, with the
-// argument text exactly as given and everything it prints going into the log (created or
-// emptied first), and supervises it until the job holds no process any more or the
-// application ends: reads the duration into the progress bar's maximum, moves its position
-// about once a second, and ends the job when Stop, a close or an error is pending. Its waits
-// end as soon as the run is over. Starts nothing while ErrorText is set; sets "Cannot start
-// FFMPEG" when the log cannot be made or the program cannot be started. However it is left,
-// an error included, nothing of the run is left running. Sets EncoderExitCode.
-void RunEncoder(const std::wstring& programPath, const std::wstring& argumentText);
-// Waits up to 30 s for the log, then for the duration or a catalogued error (a wait that
-// also ends when the encoder has ended or Stop, a close or the ending application is
-// pending), and judges what the log then holds.
-void WatchEncoderStart(HANDLE process);
-// One progress poll: a wait of 1 s (less when the encoder's run is over), then the newest
-// progress time into the bar's position.
-void UpdateProgress();
+// The encoder's location and arguments and its supervision: app/EncoderSupervisor.h; the
+// encoder's process: app/EncoderJob.h; the log: app/EncoderLogClaim.h and
+// app/EncoderLogReader.h; the row's output: app/RowOutput.h; the verdict: core/Verdict.h.
 
 // What the settings ask for when a batch has ended: the switch-off request first, then
 // the completion sound, played to its end.

@@ -4,6 +4,8 @@
 
 #include "core/Text.h"
 
+#include <vector>
+
 namespace quill {
 
 // The presets, in the order of the preset selector's items.
@@ -32,5 +34,35 @@ Text BuildEncoderArguments(int presetIndex, TextView sourcePath, TextView destPa
 
 // The encoder's whole command line: "program" then the argument text as it is.
 Text BuildProcessCommandLine(TextView programPath, TextView argumentText);
+
+// ---- What FFmpeg itself is given -------------------------------------------------------------
+// The presets were written for an FFmpeg of 2015. Today's FFmpeg needs two changes, made on
+// whole arguments only: the retired audio encoder name becomes FFmpeg's own AAC encoder, and
+// the B-frame decision scale option (removed in FFmpeg 5.0, never read by libx264, so its
+// output does not change) is left out with its value. Everything else, the paths included,
+// reaches FFmpeg exactly as the preset text holds it.
+
+inline constexpr char16_t RetiredAudioEncoder[] = u"libvo_aacenc";
+inline constexpr char16_t NativeAudioEncoder[] = u"aac";
+inline constexpr char16_t RemovedEncoderOption[] = u"-brd_scale";
+
+// Splits an argument text the way a Windows program reads its command line
+// (CommandLineToArgvW, after the program's name): blanks and tabs separate arguments outside
+// double quotes; 2n backslashes before a quote give n and the quote opens or closes a quoted
+// part, 2n+1 give n and a literal quote; a doubled quote inside a quoted part is a literal
+// quote; other backslashes stand as they are.
+std::vector<Text> SplitArguments(TextView argumentText);
+
+// Writes one argument so that SplitArguments reads it back unchanged: as it stands when it
+// holds no blank, tab, line break or double quote and is not empty; otherwise in double
+// quotes, each quote escaped and the backslashes before a quote (or the closing one) doubled.
+Text QuoteArgument(TextView argument);
+
+// The preset's argument text made into what FFmpeg needs: split, every argument that is
+// exactly the retired audio encoder replaced by the native one, every argument that is
+// exactly the removed option dropped with the argument after it (a trailing one without a
+// value stays, for FFmpeg to report), and joined again with single blanks, each argument
+// quoted as needed.
+Text FfmpegArguments(TextView argumentText);
 
 } // namespace quill

@@ -178,6 +178,58 @@ std::size_t WidenableLength(std::string_view bytes) {
     return 0;
 }
 
+Text DecodeLogBytes(std::string_view bytes, const ByteFallback& fallback) {
+    Text out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            out.push_back(lead);
+            ++i;
+            continue;
+        }
+        // The length of the sequence this byte begins, and the least value it may carry.
+        std::size_t length = 0;
+        char32_t value = 0;
+        char32_t least = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            value = lead & 0x1Fu;
+            least = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            value = lead & 0x0Fu;
+            least = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            value = lead & 0x07u;
+            least = 0x10000;
+        }
+        bool valid = length > 0 && i + length <= bytes.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            valid = (next & 0xC0u) == 0x80u;
+            value = (value << 6) | (next & 0x3Fu);
+        }
+        valid = valid && value >= least && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
+        if (!valid) {
+            out.push_back(fallback[lead - 0x80]);
+            ++i;
+            continue;
+        }
+        if (value >= 0x10000) {
+            value -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (value >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (value & 0x3FFu)));
+        } else {
+            out.push_back(static_cast<char16_t>(value));
+        }
+        i += length;
+    }
+    return out;
+}
+
 void LogScan::Feed(TextView piece) {
     if (piece.empty()) {
         return;
@@ -195,7 +247,12 @@ void LogScan::Feed(TextView piece) {
         }
     }
     if (!durationMarker_) {
-        durationMarker_ = window.find(DurationMarker) != TextView::npos;
+        if (const std::size_t at = window.find(DurationMarker); at != TextView::npos) {
+            durationMarker_ = true;
+            markerFollowed_ = at + DurationMarker.size() < window.size();
+        }
+    } else if (!markerFollowed_) {
+        markerFollowed_ = true; // the piece is not empty
     }
     if (!durationStart_) {
         if (const std::size_t start = window.find(DurationStart); start != TextView::npos) {

@@ -79,6 +79,16 @@ TailProgress ProgressSecondsOfTail(TextView tail, bool wholeLog);
 // character boundary and the rest waits for the next piece. 0 when there is none.
 std::size_t WidenableLength(std::string_view bytes);
 
+// The log's bytes as text. FFmpeg writes UTF-8, and so does this program for the lines it
+// writes itself; every valid UTF-8 sequence is decoded as such. A byte that begins no valid
+// sequence (an older log, another encoder writing in the ANSI code page) stands for the
+// character `fallback` gives it (bytes 0x80 to 0xFF, indexed from 0x80; U+FFFD where the code
+// page has no single-byte character), so nothing is lost or hidden. Overlong forms, surrogates
+// and values past U+10FFFF are invalid. A sequence cut short at the very end of the bytes is
+// invalid too: callers hand in whole characters (see WidenableLength).
+using ByteFallback = char16_t[128];
+Text DecodeLogBytes(std::string_view bytes, const ByteFallback& fallback);
+
 // What the whole log text fed so far holds, found piece by piece: every piece is searched
 // together with the end of the one before, so that a pattern split across two pieces is
 // found too. Memory stays small whatever the log's length.
@@ -91,6 +101,13 @@ public:
     Text KnownError() const;
     // The text fed so far contains "Duration:".
     bool HasDurationMarker() const { return durationMarker_; }
+    // What DurationField gives will not change any more: its end tag has come (or cannot come
+    // within the limit), or "Duration:" stands without the blank that starts the field. The
+    // encoder prints the field in several writes ("  Duration: ", the time, ", start: ..."),
+    // so a read can see the marker before the duration itself.
+    bool DurationSettled() const {
+        return durationDone_ || (durationMarker_ && !durationStart_ && markerFollowed_);
+    }
     // TextBetween(all the text fed so far, "Duration: ", ", "). The end tag is looked for
     // within DurationFieldLimit characters after the start tag; a field that long is no
     // duration, and gives the empty text.
@@ -104,7 +121,8 @@ private:
     Text overlap_;        // the last characters fed, as long as the longest pattern less one
     int knownError_ = -1; // index of the first catalogue pattern seen, -1 for none
     bool durationMarker_ = false;
-    bool durationStart_ = false; // "Duration: " seen; collecting the field
+    bool markerFollowed_ = false; // a character has come after the first "Duration:"
+    bool durationStart_ = false;  // "Duration: " seen; collecting the field
     bool durationDone_ = false;
     Text durationPending_; // the text after "Duration: " while no ", " follows
     Text durationField_;

@@ -1,5 +1,7 @@
 #include "win/WinText.h"
 
+#include "core/EncoderLog.h"
+
 #include <windows.h>
 
 #include <climits>
@@ -45,6 +47,30 @@ std::wstring MultiByteToWide(UINT codePage, std::string_view bytes) {
 
 quill::Text WidenAnsi(std::string_view bytes) {
     return ToText(MultiByteToWide(CP_ACP, bytes));
+}
+
+namespace {
+
+// What the ANSI code page makes of each single byte from 0x80 to 0xFF.
+struct AnsiFallback {
+    quill::ByteFallback table{};
+    AnsiFallback() {
+        for (int i = 0; i < 128; ++i) {
+            const char byte = static_cast<char>(0x80 + i);
+            wchar_t wide = 0;
+            const bool single =
+                !IsDBCSLeadByte(static_cast<BYTE>(byte)) &&
+                ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &byte, 1, &wide, 1) == 1;
+            table[i] = single ? static_cast<char16_t>(wide) : u'\uFFFD';
+        }
+    }
+};
+
+} // namespace
+
+quill::Text WidenLog(std::string_view bytes) {
+    static const AnsiFallback fallback;
+    return quill::DecodeLogBytes(bytes, fallback.table);
 }
 
 std::wstring Utf8ToWide(std::string_view text) {

@@ -13,9 +13,14 @@ namespace quill::win {
 std::wstring ToWide(quill::TextView text);
 quill::Text ToText(std::wstring_view text);
 
-// Widens bytes in the system ANSI code page (as the encoder's log is written).
-// Embedded null bytes are kept as null units.
+// Widens bytes in the system ANSI code page. Embedded null bytes are kept as null units.
 quill::Text WidenAnsi(std::string_view bytes);
+
+// The encoder log's bytes as text: UTF-8 (as FFmpeg and this program write it), each byte
+// that begins no valid UTF-8 sequence read as the ANSI code page's character for it (an
+// older log, another encoder), or U+FFFD where the code page has no single-byte character
+// (a lead byte of a double-byte code page). See quill::DecodeLogBytes.
+quill::Text WidenLog(std::string_view bytes);
 
 // UTF-8 <-> UTF-16, used for exception messages (what() is UTF-8). Invalid
 // sequences become U+FFFD.

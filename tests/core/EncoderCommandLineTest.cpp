@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -112,6 +113,119 @@ TEST(BuildProcessCommandLine, QuotesTheProgramOnly) {
               u"\"C:\\Apps\\ffmpeg\\ffmpeg.exe\" -i \"a b.avi\" %x% &y");
     EXPECT_EQ(BuildProcessCommandLine(u"C:\\Program Files\\ffmpeg.exe", u""),
               u"\"C:\\Program Files\\ffmpeg.exe\" ");
+}
+
+// ---- What FFmpeg is given ------------------------------------------------------------------
+
+// Each preset reaches FFmpeg with its 72 tokens less "-brd_scale 1", and "aac" for the retired
+// encoder; the paths (blanks, letters outside ANSI) come through whole.
+TEST(FfmpegArguments, GivesEachPresetWithTheTwoChangesOnly) {
+    const Text source = u"C:\\In\\my clip été 日本.avi";
+    const Text dest = u"D:\\Out\\Converted-my clip.mp4";
+    for (int preset = 0; preset < PresetCount; ++preset) {
+        SCOPED_TRACE(preset);
+        std::vector<Text> expected = SplitAtBlanks(BuildEncoderArguments(preset, u"S", u"D"));
+        for (Text& token : expected) {
+            token = token == u"\"S\"" ? source : token == u"\"D\"" ? dest : token;
+            token = token == u"libvo_aacenc" ? Text(u"aac") : token;
+        }
+        const auto option = std::find(expected.begin(), expected.end(), u"-brd_scale");
+        ASSERT_NE(option, expected.end());
+        expected.erase(option, option + 2);
+        ASSERT_EQ(expected.size(), 70u);
+
+        const Text text = FfmpegArguments(BuildEncoderArguments(preset, source, dest));
+        EXPECT_EQ(SplitArguments(text), expected);
+        EXPECT_EQ(text.find(u"libvo_aacenc"), Text::npos);
+    }
+}
+
+// Whole arguments only: the retired name inside a path or option stays, and so does the
+// removed option in any other spelling; its value goes whatever it reads.
+TEST(FfmpegArguments, ChangesWholeArgumentsOnly) {
+    struct Case {
+        const char* name;
+        Text text;
+        std::vector<Text> expected;
+    };
+    const Case cases[] = {
+        {"between other options",
+         u"-subq 7 -brd_scale 1 -me_range 16",
+         {u"-subq", u"7", u"-me_range", u"16"}},
+        {"first and last, each time it occurs", u"-brd_scale 2 -y -brd_scale 0", {u"-y"}},
+        {"its value is dropped whatever it reads", u"-brd_scale -y -i a.avi", {u"-i", u"a.avi"}},
+        {"a trailing option without a value stays", u"-y -brd_scale", {u"-y", u"-brd_scale"}},
+        {"other spellings stay",
+         u"-brd_scale:v 1 brd_scale 1 C:\\-brd_scale\\a.avi -BRD_SCALE 1",
+         {u"-brd_scale:v", u"1", u"brd_scale", u"1", u"C:\\-brd_scale\\a.avi", u"-BRD_SCALE",
+          u"1"}},
+        {"only the whole argument libvo_aacenc is replaced",
+         u"-acodec libvo_aacenc -c:a \"libvo_aacenc\" comment=libvo_aacenc \"libvo_aacenc \" "
+         u"Libvo_aacenc xlibvo_aacenc C:\\libvo_aacenc\\a.avi aac",
+         {u"-acodec", u"aac", u"-c:a", u"aac", u"comment=libvo_aacenc", u"libvo_aacenc ",
+          u"Libvo_aacenc", u"xlibvo_aacenc", u"C:\\libvo_aacenc\\a.avi", u"aac"}},
+        {"nothing", u"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SplitArguments(FfmpegArguments(c.text)), c.expected);
+    }
+}
+
+// The split reads a command line as a Windows program does.
+TEST(SplitArguments, ReadsACommandLineAsWindowsDoes) {
+    struct Case {
+        const char* name;
+        Text text;
+        std::vector<Text> expected;
+    };
+    const Case cases[] = {
+        {"blanks and tabs between arguments", u"  -y \t -i\t\ta.avi  ", {u"-y", u"-i", u"a.avi"}},
+        {"embedded quotes",
+         u"\"say \\\"hi\\\"\" \\\"bare a\\\"b",
+         {u"say \"hi\"", u"\"bare", u"a\"b"}},
+        {"trailing backslashes",
+         u"\"C:\\my dir\\\\\" C:\\dir\\ \"C:\\x\\\\\\\\\" \\\\server\\share\\",
+         {u"C:\\my dir\\", u"C:\\dir\\", u"C:\\x\\\\", u"\\\\server\\share\\"}},
+        {"empty arguments", u"\"\" -y \"\"", {u"", u"-y", u""}},
+        {"a doubled quote inside quotes", u"\"a\"\"b\" c", {u"a\"b", u"c"}},
+        {"a quoted part inside an argument", u"x\"a b\"y z", {u"xa by", u"z"}},
+        {"an unclosed quote runs to the end", u"-i \"a b", {u"-i", u"a b"}},
+        {"letters outside ANSI",
+         u"-i \"D:\\Видео\\клип 1.avi\" 日本語.mp4 \"🎬 x\"",
+         {u"-i", u"D:\\Видео\\клип 1.avi", u"日本語.mp4", u"🎬 x"}},
+        {"nothing but blanks", u"   ", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SplitArguments(c.text), c.expected);
+    }
+}
+
+// Whatever an argument holds, quoting it and reading it back gives it unchanged; arguments
+// that need no quotes get none.
+TEST(QuoteArgument, IsReadBackUnchangedAndQuotesOnlyWhatNeedsIt) {
+    const std::vector<std::vector<Text>> lists = {
+        {u"-y", u"-i", u"C:\\In\\clip.avi", u"-r", u"25.000000"},
+        {u"C:\\In\\my clip.avi", u"two  blanks", u" lead", u"trail ", u"tab\there", u"line\nbreak"},
+        {u"", u"-y", u""},
+        {u"\"", u"a\"b", u"\"quoted\"", u"say \"hi\" there", u"\"\""},
+        {u"C:\\dir\\", u"C:\\my dir\\", u"C:\\my dir\\\\", u"\\", u"\\\\", u"a b\\"},
+        {u"a\\\"b", u"a\\\\\"b", u"x \\\" y", u"\\\"", u"end\\\\\\"},
+        {u"%USERNAME%", u"a&b|c<d>e^f", u"'single quotes'", u"semi;colon", u"=", u"-"},
+    };
+    for (const std::vector<Text>& list : lists) {
+        Text line;
+        for (const Text& argument : list) {
+            line += (line.empty() ? u"" : u" ") + QuoteArgument(argument);
+        }
+        EXPECT_EQ(SplitArguments(line), list);
+    }
+    EXPECT_EQ(QuoteArgument(u"-acodec"), u"-acodec");
+    EXPECT_EQ(QuoteArgument(u"a\\\\b\\"), u"a\\\\b\\");
+    EXPECT_EQ(QuoteArgument(u""), u"\"\"");
+    EXPECT_EQ(QuoteArgument(u"C:\\my dir\\"), u"\"C:\\my dir\\\\\"");
+    EXPECT_EQ(QuoteArgument(u"a\"b"), u"\"a\\\"b\"");
 }
 
 } // namespace

@@ -282,5 +282,95 @@ TEST(LastErrorLine, GivesTheNewestErrorLineShortAndWithoutFolders) {
     }
 }
 
+// ---- The log's encoding -------------------------------------------------------------------
+
+// A fallback that stands for Windows-1252: what the ANSI code page gives a single byte.
+const ByteFallback& Cp1252() {
+    static ByteFallback table = {};
+    static bool made = false;
+    if (!made) {
+        for (int i = 0; i < 128; ++i) {
+            table[i] = static_cast<char16_t>(0x80 + i);
+        }
+        table[0x80 - 0x80] = u'€';
+        table[0x9C - 0x80] = u'œ';
+        table[0x97 - 0x80] = u'—';
+        table[0x81 - 0x80] = 0xFFFD;
+        made = true;
+    }
+    return table;
+}
+
+// UTF-8 is read as UTF-8; a byte that begins no valid sequence is the code page's character,
+// and the bytes after it are read afresh.
+TEST(DecodeLogBytes, ReadsUtf8AndFallsBackPerInvalidByte) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Text expected;
+    };
+    const Case cases[] = {
+        {"ASCII", "time=00:00:01.00 bitrate=", u"time=00:00:01.00 bitrate="},
+        {"two, three and four bytes", "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xAC",
+         u"été 日本 🎬"},
+        {"an ANSI line", "Converted-\xE9t\xE9 \xFCn\xEF.mp4: Permission denied",
+         u"Converted-été ünï.mp4: Permission denied"},
+        {"both in one log", "\xE9t\xE9\n\xC3\xA9t\xC3\xA9\n", u"été\nété\n"},
+        {"a cut sequence: the lead byte alone, the next read afresh", "\xE6\x97x", u"æ—x"},
+        {"a lone continuation byte",
+         "a\x9C"
+         "b",
+         u"aœb"},
+        {"overlong forms are invalid", "\xC0\xAF\xE0\x80\xAF", u"À¯à€¯"},
+        {"surrogates are invalid", "\xED\xA0\x80", u"í\u00A0€"},
+        {"past U+10FFFF is invalid", "\xF4\x90\x80\x80", u"ô\u0090€€"},
+        {"a byte the code page lacks", "\x81", u"\uFFFD"},
+        {"a sequence cut at the very end", "ab\xC3", u"abÃ"},
+        {"null bytes stay", std::string("a\0b", 3), Text(u"a\0b", 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecodeLogBytes(c.bytes, Cp1252()), c.expected);
+    }
+}
+
+// The encoder prints "  Duration: ", the time and ", start: ..." in separate writes: a read
+// between them sees the marker before the duration, which must not be judged yet.
+TEST(LogScan, TheDurationSettlesOnlyOnceItsFieldIsWhole) {
+    struct Case {
+        const char* name;
+        std::vector<Text> pieces;
+        std::vector<bool> settled; // after each piece
+        Text field;
+    };
+    const Case cases[] = {
+        {"written in three pieces",
+         {u"Input #0, avi:\n  Duration: ", u"00:00:20.00", u", start: 0.000000\n"},
+         {false, false, true},
+         u"00:00:20.00"},
+        {"cut inside the time",
+         {u"  Duration: 00:0", u"0:20.00, start"},
+         {false, true},
+         u"00:00:20.00"},
+        {"cut between the comma and the blank",
+         {u"  Duration: 00:00:20.00,", u" start"},
+         {false, true},
+         u"00:00:20.00"},
+        {"N/A", {u"  Duration: N/A", u", start: 0\n"}, {false, true}, u"N/A"},
+        {"the marker without the field's blank", {u"Duration:", u"x\n"}, {false, true}, u""},
+        {"the marker and more in one piece", {u"Duration:x"}, {true}, u""},
+        {"no marker yet", {u"ffmpeg version 5.1\n"}, {false}, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogScan scan;
+        for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+            scan.Feed(c.pieces[i]);
+            EXPECT_EQ(scan.DurationSettled(), c.settled[i]) << "after piece " << i;
+        }
+        EXPECT_EQ(scan.DurationField(), c.field);
+    }
+}
+
 } // namespace
 } // namespace quill

@@ -6,7 +6,7 @@
 #     without audio, random bytes, an empty file, a file deleted after it was queued, and
 #     an AMV clip, whose header gives FFmpeg no duration ("Duration: N/A");
 #   - Stop in the middle of a file: "Stopped", its output deleted, the rows after it
-#     untouched, and no encoder left running (neither our front-end nor FFmpeg);
+#     untouched, and no encoder left running;
 #   - closing the window in the middle of a file: Quillmere ends and no encoder is left.
 #
 #   convert-failures.sh <quilldrive.exe> <Quillmere.exe>
@@ -18,11 +18,10 @@ src="$E2E_WORK/Sources"
 out="$E2E_WORK/Out"
 mkdir -p "$src" "$out"
 folder=$(win_path "$src")
-frontend=$(win_path "$E2E_APP_DIR/ffmpeg/ffmpeg.exe")
-real_encoder=$(win_path "$E2E_APP_DIR/ffmpeg/bin/ffmpeg.exe")
+encoder=$(win_path "$E2E_APP_DIR/ffmpeg/ffmpeg.exe")
 
 encoders_running() {
-    drive_ok procs "$frontend" -- procs "$real_encoder"
+    drive_ok procs "$encoder"
 }
 
 make_clip "$src/no audio.avi" silent-avi
@@ -75,8 +74,7 @@ drive_ok add-files "$folder" "long clip.avi" after.avi >/dev/null
 drive_ok pick 0 >/dev/null
 drive_ok click Convert -- wait-status 0 "Converting..." -- wait-progress 1 120000
 running=$(encoders_running)
-grep -qF "$frontend" <<<"$running" || fail "no front-end seen while converting: $running"
-grep -qF "$real_encoder" <<<"$running" || fail "no FFmpeg seen while converting: $running"
+expect_eq "FFmpeg processes while converting" "$(grep -c . <<<"$running")" 1
 drive_ok click Stop
 # Add comes back at once; whether Convert does before the batch has ended is the
 # program's choice, so it is not looked at here.
@@ -87,7 +85,7 @@ list=$(rows)
 printf '%s\n' "$list" | cut -f3,5
 expect_eq "the stopped row" "$(row_field "$list" 0 5)" "Stopped"
 expect_eq "the row after it" "$(row_field "$list" 1 5)" "Ready..."
-[[ ! -e "$out/Converted-long clip.mp4" ]] || fail "the stopped file's output was kept"
+expect_eq "files left in the output folder after Stop" "$(ls -A "$out")" ""
 expect_eq "encoders after Stop" "$(encoders_running)" ""
 expect_eq "buttons after Stop" "$(drive_ok buttons | grep -E '^(Stop|Add|Convert|Remove|Clear All)\b' | sort)" \
     $'Add\tenabled\nClear All\tenabled\nConvert\tenabled\nRemove\tenabled\nStop\tdisabled'
@@ -95,7 +93,7 @@ expect_eq "buttons after Stop" "$(drive_ok buttons | grep -E '^(Stop|Add|Convert
 note "closing in the middle of a file"
 drive_ok click Convert -- wait-status 0 "Converting..." -- wait-progress 1 120000
 running=$(encoders_running)
-grep -qF "$real_encoder" <<<"$running" || fail "no FFmpeg seen while converting: $running"
+grep -qF "$encoder" <<<"$running" || fail "no FFmpeg seen while converting: $running"
 app_close
 # Terminated processes may take a moment to leave the process list.
 for _ in $(seq 1 25); do

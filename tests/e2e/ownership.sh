@@ -4,7 +4,7 @@
 # (the settings window; the system's folder browser, open-file dialog and warning box),
 # crossed with Stop, the close command and the encoder ending by itself; then two copies at
 # once (from the same folder, and from two folders) and a copy killed in the middle of a file.
-# Whatever happens, no encoder (our front-end or FFmpeg) is left running. The open-file dialog
+# Whatever happens, no encoder is left running. The open-file dialog
 # cannot show while an encoder runs on its own (Add is disabled until Stop), so that cell is
 # left out.
 #
@@ -23,12 +23,11 @@ make_clip "$src/medium.avi" avi 20
 make_clip "$src/second.avi" avi 2
 make_clip "$src/no audio.avi" silent-avi 2
 
-frontend=$(win_path "$E2E_APP_DIR/ffmpeg/ffmpeg.exe")
-real_encoder=$(win_path "$E2E_APP_DIR/ffmpeg/bin/ffmpeg.exe")
+encoder=$(win_path "$E2E_APP_DIR/ffmpeg/ffmpeg.exe")
 
 # Encoder processes of the program's folder, one line each.
 encoders() {
-    drive_ok procs "$frontend" -- procs "$real_encoder"
+    drive_ok procs "$encoder"
 }
 
 wait_encoder_gone() { # <seconds> <what>
@@ -39,10 +38,10 @@ wait_encoder_gone() { # <seconds> <what>
     done
 }
 
-wait_real_encoder() { # the real FFmpeg of the row has started
+wait_real_encoder() { # the FFmpeg of the row has started
     local _
     for _ in $(seq 1 150); do
-        [[ -n $(drive_ok procs "$real_encoder") ]] && return 0
+        [[ -n $(drive_ok procs "$encoder") ]] && return 0
         sleep 0.2
     done
     fail "no FFmpeg started"

@@ -3,13 +3,15 @@
 # with the real FFmpeg (and, for a log of hundreds of megabytes, the stand-in encoder):
 #   - two queued sources of one name, and a queued source lying under another row's output
 #     name: every row gets an output of its own, no source is written over;
-#   - a previous output held open by another program: the row fails, the old file stays;
+#   - a previous output held open by another program: the new output cannot replace it, the
+#     row says so, the old file stays and nothing else is left;
 #   - an output folder on a full disk (a small tmpfs): the row fails, nothing is left;
 #   - the encoder ended from outside mid-file: the row fails, nothing is left;
 #   - a relative output folder ".": the output lands in the program's current folder (the
-#     folder the open-file dialog last showed), not beside the encoder;
+#     folder the open-file dialog last showed), not beside the encoder, and the box then
+#     shows that folder;
 #   - the log held open by another program without read sharing: the row still converts;
-#   - the window closed mid-file: the partial output is gone;
+#   - the window closed mid-file: the partial (private) output is gone;
 #   - a log of 300 MB: the row is judged, the window answers throughout.
 # Every output named as a success must be readable (ffprobe).
 #
@@ -33,7 +35,7 @@ trap verdicts_cleanup EXIT
 src="$E2E_WORK/Sources"
 out="$E2E_WORK/Out"
 mkdir -p "$src/a" "$src/b" "$out" "$full"
-real_encoder=$(win_path "$E2E_APP_DIR/ffmpeg/bin/ffmpeg.exe")
+real_encoder=$(win_path "$E2E_APP_DIR/ffmpeg/ffmpeg.exe")
 
 make_clip "$src/a/clip.avi" avi 2
 make_clip "$src/b/clip.mkv" mkv 3
@@ -115,9 +117,10 @@ batch "$(win_path "$held")" "$(win_path "$src")" x.avi
 drive_ok wait-idle 120000
 status=$(status_of 0)
 note "row: $status"
-[[ $status == "Error: "*"Permission denied"* ]] || fail "held output: row says '$status'"
+[[ $status == "Error: Converted-x.mp4: "* ]] || fail "held output: row says '$status'"
 wait "$holder" || true
 expect_eq "the held previous output" "$(md5sum <"$held/Converted-x.mp4")" "$before"
+expect_eq "files beside the held output" "$(ls -A "$held")" "Converted-x.mp4"
 probe_outputs "$held"
 
 note "an output folder on a full disk"
@@ -138,7 +141,7 @@ drive_ok wait-idle 60000
 status=$(status_of 0)
 note "row: $status"
 [[ $status == "Error: "* ]] || fail "ended from outside: row says '$status'"
-[[ ! -e "$out/Converted-long.mp4" ]] || fail "the ended encoder's output was kept"
+[[ -z $(find "$out" -name 'Converted-long*') ]] || fail "the ended encoder's output was kept"
 
 note "a relative output folder"
 # The open-file dialog makes the folder it showed the program's current folder.
@@ -148,6 +151,7 @@ drive_ok wait-idle 120000
 expect_eq "row" "$(status_of 0)" "Converted"
 [[ ! -e "$E2E_APP_DIR/ffmpeg/Converted-x.mp4" ]] || fail "the output went beside the encoder"
 [[ -s "$src/Converted-x.mp4" ]] || fail "no output in the program's current folder"
+expect_eq "the folder box after the batch" "$(drive_ok edit)" "$(win_path "$src")"
 probe_outputs "$src"
 rm -f "$src/Converted-x.mp4"
 
@@ -166,9 +170,9 @@ probe_outputs "$out"
 note "closing the window mid-file"
 batch "$(win_path "$out")" "$(win_path "$src")" long.avi
 drive_ok wait-status 0 "Converting..." -- wait-progress 1 120000
-[[ -e "$out/Converted-long.mp4" ]] || fail "no partial output to see go"
+[[ -n $(find "$out" -name 'Converted-long.~quill*.mp4') ]] || fail "no partial output to see go"
 app_close
-[[ ! -e "$out/Converted-long.mp4" ]] || fail "the partial output was left behind"
+[[ -z $(find "$out" -name 'Converted-long*') ]] || fail "the partial output was left behind"
 probe_outputs "$out"
 
 note "a log of 300 MB (the stand-in encoder)"

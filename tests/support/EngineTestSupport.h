@@ -21,6 +21,7 @@
 
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -182,6 +183,21 @@ inline std::wstring EncoderImage() {
     return app::EncoderFolder() + L"ffmpeg.exe";
 }
 
+// The names of the files in a folder, sorted.
+inline std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    const win::UniqueFindHandle search(FindFirstFileW((folder + L"*").c_str(), &found));
+    for (bool more = static_cast<bool>(search); more;
+         more = FindNextFileW(search.get(), &found) != FALSE) {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            names.emplace_back(found.cFileName);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // ---- Text ---------------------------------------------------------------------------------
 
 using win::WideToUtf8;
@@ -232,23 +248,37 @@ inline std::vector<std::vector<std::wstring>> RecordedRuns(const std::wstring& a
     return runs;
 }
 
-// The arguments the encoder should receive for the preset and the two paths: the preset's
-// tokens with the quoted placeholders replaced by the paths as they are.
+// The arguments FFmpeg should receive for the preset and the two paths: the preset's text with
+// the paths put in, as FFmpeg needs it (core/EncoderCommandLine.h), read as FFmpeg reads it.
 inline std::vector<std::wstring> ExpectedArguments(int preset, const std::wstring& source,
                                                    const std::wstring& dest) {
-    const std::wstring text = app::BuildEncoderArguments(preset, L"\x01", L"\x02");
     std::vector<std::wstring> tokens;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(L' ', start);
-        if (end == std::wstring::npos) {
-            end = text.size();
-        }
-        const std::wstring token = text.substr(start, end - start);
-        tokens.push_back(token == L"\"\x01\"" ? source : token == L"\"\x02\"" ? dest : token);
-        start = end + 1;
+    for (const Text& token : SplitArguments(
+             FfmpegArguments(win::ToText(app::BuildEncoderArguments(preset, source, dest))))) {
+        tokens.push_back(win::ToWide(token));
     }
     return tokens;
+}
+
+// Whether the encoder was given a private name beside the final output: in its folder, its
+// name the final name's stem, then ".~quill", then ".mp4".
+inline bool IsPrivateOutputOf(const std::wstring& written, const std::wstring& finalPath) {
+    const std::wstring stem = finalPath.substr(0, finalPath.size() - 4);
+    return written.size() > stem.size() + 11 && written.compare(0, stem.size(), stem) == 0 &&
+           written.compare(stem.size(), 7, L".~quill") == 0 &&
+           written.compare(written.size() - 4, 4, L".mp4") == 0 &&
+           written.find(L'\\', stem.size()) == std::wstring::npos;
+}
+
+// A recorded run converted `source` with the preset into a private file that was published
+// (or discarded) under `finalPath`.
+inline void ExpectRun(const std::vector<std::wstring>& run, int preset, const std::wstring& source,
+                      const std::wstring& finalPath) {
+    ASSERT_FALSE(run.empty());
+    EXPECT_TRUE(IsPrivateOutputOf(run.back(), finalPath))
+        << WideToUtf8(run.back()) << " beside " << WideToUtf8(finalPath);
+    EXPECT_EQ(run, ExpectedArguments(preset, source, run.back()));
+    EXPECT_FALSE(win::FileExists(run.back())) << "the private file stayed";
 }
 
 // ---- The windows in a scratch setting -------------------------------------------------------

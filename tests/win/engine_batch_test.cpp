@@ -90,12 +90,15 @@ TEST_F(EngineTest, PathsReachTheEncoderExactlyAsTheyAre) {
     Convert();
 
     const auto runs = RecordedRuns(ArgvFile());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        EXPECT_EQ(Status(static_cast<int>(i)), L"Converted") << WideToUtf8(paths[i]);
+    }
     ASSERT_EQ(runs.size(), paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
         SCOPED_TRACE(WideToUtf8(paths[i]));
         const std::wstring output = app::OutputFilePath(outputs, paths[i]);
         EXPECT_EQ(Status(static_cast<int>(i)), L"Converted");
-        EXPECT_EQ(runs[i], ExpectedArguments(0, paths[i], output));
+        ExpectRun(runs[i], 0, paths[i], output);
         EXPECT_EQ(win::GetFileSize64(output), 7000);
     }
     // The log went where the temporary folder says.
@@ -149,8 +152,10 @@ TEST_F(EngineTest, StopEndsTheCurrentRowAndTheBatch) {
     Queue(Source(L"first.avi", QuickRun()));
     Queue(Source(L"second.avi", "scenario=hang\nduration=01:02:03.99\n"));
     Queue(Source(L"third.avi", QuickRun()));
-    // A complete output of the stopped row is deleted all the same.
-    WriteFileBytes(Output(L"second"), std::string(20000, 'o'));
+    // An output of an earlier batch under the stopped row's name is not the stopped run's: it
+    // stays as it was. What the stopped run wrote goes, however complete.
+    const std::string earlier(20000, 'o');
+    WriteFileBytes(Output(L"second"), earlier);
 
     bool stopped = false;
     int maxAtStop = -1;
@@ -177,7 +182,9 @@ TEST_F(EngineTest, StopEndsTheCurrentRowAndTheBatch) {
     EXPECT_EQ(Status(1), L"Stopped");
     EXPECT_EQ(Status(2), L"Ready...");
     EXPECT_EQ(win::GetFileSize64(Output(L"first")), 6000);
-    EXPECT_EQ(win::GetFileSize64(Output(L"second")), -1);
+    EXPECT_EQ(ReadBytes(Output(L"second")), earlier);
+    EXPECT_EQ(FilesIn(scratch / L"out\\"),
+              (std::vector<std::wstring>{L"Converted-first.mp4", L"Converted-second.mp4"}));
     EXPECT_EQ(RecordedRuns(ArgvFile()).size(), 2u);
     EXPECT_EQ(ShutDownRequests(), 1);
     EXPECT_EQ(Buttons(), kIdle);
@@ -245,8 +252,8 @@ TEST_F(EngineTest, PresetAndFolderAreReadAfreshForEveryRow) {
     ASSERT_EQ(runs.size(), 2u);
     const std::wstring outputA = folderA + L"\\Converted-first.mp4";
     const std::wstring outputB = folderB + L"Converted-second.mp4";
-    EXPECT_EQ(runs[0], ExpectedArguments(0, first, outputA));
-    EXPECT_EQ(runs[1], ExpectedArguments(3, second, outputB));
+    ExpectRun(runs[0], 0, first, outputA);
+    ExpectRun(runs[1], 3, second, outputB);
     EXPECT_EQ(win::GetFileSize64(outputA), 100000);
     EXPECT_EQ(win::GetFileSize64(outputB), 6000);
     EXPECT_EQ(Status(0), L"Converted");
@@ -279,7 +286,7 @@ TEST_F(EngineTest, RunEncoderStartsNothingWhenItCannotOrMustNot) {
         app::ErrorText = c.errorBefore;
         form1->ProgressBar1->SetMax(7);
         form1->ProgressBar1->SetPosition(3);
-        app::RunEncoder(c.program, app::BuildEncoderArguments(0, source, output));
+        form1->Encoder().RunEncoder(c.program, app::BuildEncoderArguments(0, source, output));
 
         EXPECT_EQ(app::ErrorText, c.errorAfter);
         EXPECT_EQ(form1->ProgressBar1->Max(), 7);
@@ -341,7 +348,8 @@ TEST_F(EngineTest, WatchEncoderStartWaitsForTheLogAndTheDuration) {
             return true;
         });
         // Our own process never ends while it waits.
-        app::WatchEncoderStart(GetCurrentProcess());
+        form1->Encoder().Log().Reset(app::LogFilePath());
+        form1->Encoder().WatchEncoderStart(GetCurrentProcess());
 
         EXPECT_EQ(app::ErrorText, c.errorText);
         EXPECT_EQ(app::DurationText, c.durationText);
@@ -356,11 +364,39 @@ TEST_F(EngineTest, WatchEncoderStartGivesUpWhenNoLogAppearsWithinThirtySeconds) 
     app::ErrorText.clear();
     form1->ProgressBar1->SetMax(0);
     const auto start = std::chrono::steady_clock::now();
-    app::WatchEncoderStart(GetCurrentProcess());
+    form1->Encoder().Log().Reset(app::LogFilePath());
+    form1->Encoder().WatchEncoderStart(GetCurrentProcess());
     const auto elapsed = std::chrono::steady_clock::now() - start;
 
     EXPECT_EQ(app::ErrorText, L"Cannot start FFMPEG");
     EXPECT_GE(elapsed, std::chrono::seconds(30));
     EXPECT_EQ(form1->ProgressBar1->Max(), 0);
     app::ErrorText.clear();
+}
+
+// The encoder prints "  Duration: ", the time and the rest of the line in separate writes: a
+// poll between them must wait for the whole field rather than find it empty.
+TEST_F(EngineTest, WatchEncoderStartWaitsForTheWholeDurationField) {
+    app::ErrorText.clear();
+    form1->ProgressBar1->SetMax(0);
+    WriteFileBytes(app::LogFilePath(), "Input #0, avi, from 'x.avi':\n  Duration: ");
+    int step = 0;
+    // The poll of the first second sees the marker alone; the rest comes a poll later.
+    Ticker writer(1600, [&] {
+        const std::string rest = ++step == 1 ? "00:02:0" : "3.40, start: 0.000000\n";
+        const win::UniqueFileHandle log(CreateFileW(app::LogFilePath().c_str(), FILE_APPEND_DATA,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        WriteFile(log.get(), rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr);
+        return step == 2;
+    });
+    form1->Encoder().Log().Reset(app::LogFilePath());
+    form1->Encoder().WatchEncoderStart(GetCurrentProcess());
+
+    EXPECT_EQ(step, 2);
+    EXPECT_EQ(app::ErrorText, L"");
+    EXPECT_EQ(app::DurationText, L"00:02:03");
+    EXPECT_EQ(form1->ProgressBar1->Max(), 123);
+    win::ForceDeleteFile(app::LogFilePath());
 }

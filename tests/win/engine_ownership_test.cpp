@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -17,11 +18,12 @@ namespace {
 
 // Set in a child copy of this program: the temporary folder it shares with its parent.
 constexpr wchar_t kSharedTempVariable[] = L"QUILL_OWNERSHIP_SHARED_TEMP";
+// Set in a child copy of this program: the output folder it shares with its parent.
+constexpr wchar_t kSharedOutVariable[] = L"QUILL_OWNERSHIP_SHARED_OUT";
 
 const char kHangingRow[] = "scenario=hang\nduration=00:10:00.00\n";
 
-std::wstring SharedTemp() {
-    const wchar_t* name = kSharedTempVariable;
+std::wstring SharedVariable(const wchar_t* name) {
     wchar_t value[MAX_PATH * 2] = {};
     const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH * 2);
     return length > 0 && length < MAX_PATH * 2 ? std::wstring(value, length) : std::wstring();
@@ -90,7 +92,8 @@ TEST_F(EngineTest, StopEndsTheEncoderAtOnceWhateverWindowShowsNext) {
         EXPECT_TRUE(goneWhileOpen) << "the encoder ran on while the window showed";
         EXPECT_EQ(Status(0), L"Stopped");
         EXPECT_EQ(Buttons(), kIdle);
-        EXPECT_FALSE(app::EncoderExitCode.has_value()) << "we ended it: no exit code of its own";
+        EXPECT_FALSE(form1->Encoder().ExitCode().has_value())
+            << "we ended it: no exit code of its own";
     }
 }
 
@@ -157,15 +160,19 @@ TEST_F(EngineTest, AFormHeldDisabledByItsOwnDialogIsNotShownModally) {
     EXPECT_TRUE(IsWindowEnabled(settings->Handle()));
 }
 
-// Logging off during a batch is refused while it runs; when the session ends all the same,
-// the encoder and the row's unfinished output go before the handler returns.
-TEST_F(EngineTest, TheEndOfTheSessionIsRefusedDuringABatchThenTakesEncoderAndOutput) {
-    Queue(Source(L"long.avi", kHangingRow));
-    // What the encoder had written so far.
-    WriteFileBytes(Output(L"long"), std::string(20000, 'o'));
+// Logging off during a batch is refused while it runs; when the session ends all the same, it
+// is a Stop carried out before the handler returns: the encoder and the row's private output
+// go, the row says "Stopped", no later row starts. An earlier output under the row's final
+// name is not this run's: it stays as it was.
+TEST_F(EngineTest, TheEndOfTheSessionIsRefusedDuringABatchThenIsAStop) {
+    Queue(Source(L"long.avi", "scenario=partial\nduration=00:10:00.00\noutput_bytes=30000\n"));
+    Queue(Source(L"next.avi", "scenario=convert\nrun_ms=200\n"));
+    const std::string earlier(20000, 'e');
+    WriteFileBytes(Output(L"long"), earlier);
     LRESULT answerDuring = TRUE;
     bool encoderGone = false;
-    bool outputGone = false;
+    std::wstring statusOnReturn;
+    std::vector<std::wstring> leftInOut;
     Ticker ender(100, [&] {
         if (Status(0) != L"Converting..." || form1->ProgressBar1->Position() != 10) {
             return false;
@@ -173,14 +180,21 @@ TEST_F(EngineTest, TheEndOfTheSessionIsRefusedDuringABatchThenTakesEncoderAndOut
         answerDuring = SendMessageW(form1->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
         SendMessageW(form1->Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
         encoderGone = ProcessesOf(EncoderImage()).empty();
-        outputGone = !win::FileExists(Output(L"long"));
+        statusOnReturn = Status(0);
+        leftInOut = FilesIn(scratch / L"out\\");
         return true;
     });
     Convert();
 
     EXPECT_EQ(answerDuring, FALSE);
     EXPECT_TRUE(encoderGone);
-    EXPECT_TRUE(outputGone);
+    EXPECT_EQ(statusOnReturn, L"Stopped");
+    EXPECT_EQ(leftInOut, std::vector<std::wstring>{L"Converted-long.mp4"});
+    EXPECT_EQ(ReadBytes(Output(L"long")), earlier);
+    EXPECT_EQ(Status(0), L"Stopped");
+    EXPECT_EQ(Status(1), L"Ready...");
+    EXPECT_EQ(RecordedRuns(ArgvFile()).size(), 1u);
+    EXPECT_EQ(ShutDownRequests(), 0) << "no switch-off request while the session ends";
     EXPECT_EQ(SendMessageW(form1->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE)
         << "no batch runs any more";
     // A session that goes on after all changes nothing.
@@ -191,7 +205,7 @@ TEST_F(EngineTest, TheEndOfTheSessionIsRefusedDuringABatchThenTakesEncoderAndOut
 // The child copy's part: converts a row that never ends, in the temporary folder it shares
 // with its parent, until it is killed.
 TEST_F(EngineTest, ChildConvertsUntilKilled) {
-    const std::wstring shared = SharedTemp();
+    const std::wstring shared = SharedVariable(kSharedTempVariable);
     if (shared.empty()) {
         GTEST_SKIP() << "run by EngineOwnershipTest in a child process";
     }
@@ -240,4 +254,53 @@ TEST_F(EngineTest, CopiesKeepTheirOwnLogsAndEncodersAndAKilledCopyLeavesNone) {
     ASSERT_TRUE(WaitForExit(child, 10000));
     EXPECT_TRUE(WaitFor([] { return ProcessesOf(EncoderImage()).empty(); }, 5000))
         << "the killed copy's encoder ran on";
+}
+
+// The child copy's part: converts its own clip.avi into the output folder it shares with its
+// parent, slowly, and must end "Converted".
+TEST_F(EngineTest, ChildConvertsIntoTheSharedFolder) {
+    const std::wstring shared = SharedVariable(kSharedOutVariable);
+    if (shared.empty()) {
+        GTEST_SKIP() << "run by EngineOwnershipTest in a child process";
+    }
+    form1->edOutputDir->SetText(shared);
+    Queue(Source(L"clip.avi", "scenario=convert\nrun_ms=3000\noutput_bytes=6001\n"));
+    Convert();
+    EXPECT_EQ(Status(0), L"Converted");
+}
+
+// Two copies convert sources of one name into one folder at the same time: the name the first
+// is converting to is claimed, so the second takes "(2)"; both files are whole and distinct.
+TEST_F(EngineTest, TwoCopiesConvertingOneNameAtOnceGetTwoFiles) {
+    const std::wstring out = scratch / L"out\\";
+    SetEnvironmentVariableW(kSharedOutVariable, out.c_str());
+    const ChildProcess child =
+        StartProcess(ProgramPath(), L"--gtest_filter=EngineTest.ChildConvertsIntoTheSharedFolder");
+    SetEnvironmentVariableW(kSharedOutVariable, nullptr);
+    ASSERT_TRUE(child.process);
+    // The child's encoder is writing its private file.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const std::vector<std::wstring> files = FilesIn(out);
+            return std::any_of(files.begin(), files.end(), [](const std::wstring& name) {
+                return name.rfind(L"Converted-clip.~quill", 0) == 0;
+            });
+        },
+        60000))
+        << "the other copy did not start converting";
+
+    const std::wstring mine = scratch / L"b\\";
+    CreateDirectoryW(mine.c_str(), nullptr);
+    Queue(Source(L"clip.mkv", "scenario=convert\nrun_ms=200\noutput_bytes=6002\n", mine));
+    Convert();
+    EXPECT_EQ(Status(0), L"Converted");
+    ASSERT_TRUE(WaitForExit(child, 60000));
+    DWORD childExit = 1;
+    GetExitCodeProcess(child.process.get(), &childExit);
+    EXPECT_EQ(childExit, 0u) << "the other copy's row did not end Converted";
+
+    EXPECT_EQ(FilesIn(out),
+              (std::vector<std::wstring>{L"Converted-clip (2).mp4", L"Converted-clip.mp4"}));
+    EXPECT_EQ(ReadBytes(out + L"Converted-clip.mp4"), std::string(6001, 'q'));
+    EXPECT_EQ(ReadBytes(out + L"Converted-clip (2).mp4"), std::string(6002, 'q'));
 }

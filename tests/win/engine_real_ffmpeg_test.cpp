@@ -1,5 +1,5 @@
-// Convert on the real main window with the real encoder: the encoder front-end as
-// ffmpeg\ffmpeg.exe beside this program and the Windows FFmpeg build in ffmpeg\bin below it.
+// Convert on the real main window with the real encoder: the Windows FFmpeg build as
+// ffmpeg\ffmpeg.exe beside this program.
 // The test clips are made by the build machine's FFmpeg (tests/support/CMakeLists.txt).
 
 #include "tests/support/EngineTestSupport.h"
@@ -16,14 +16,14 @@ using namespace quill::test;
 namespace {
 
 std::wstring RealFfmpeg() {
-    return app::EncoderFolder() + L"bin\\ffmpeg.exe";
+    return app::EncoderImagePath();
 }
 
 class RealEncoderTest : public EngineTest {
 protected:
     void SetUp() override {
         if (!win::FileExists(RealFfmpeg())) {
-            GTEST_SKIP() << "the build staged no FFmpeg beside the front-end";
+            GTEST_SKIP() << "the build staged no FFmpeg beside this program";
         }
         EngineTest::SetUp();
         // The PAL preset: the smallest frame, the quickest run.
@@ -35,8 +35,8 @@ protected:
     std::wstring MakeClip(const std::wstring& name, bool withAudio, int seconds = 2) {
         const std::wstring path = scratch / (L"src\\" + name);
         const std::wstring made = app::EncoderFolder() + L"..\\test-clips\\" +
-                                  (withAudio ? L"audio-" : L"silent-") +
-                                  std::to_wstring(seconds) + L"s.avi";
+                                  (withAudio ? L"audio-" : L"silent-") + std::to_wstring(seconds) +
+                                  L"s.avi";
         EXPECT_TRUE(CopyFileW(made.c_str(), path.c_str(), FALSE))
             << WideToUtf8(made) << " -> " << WideToUtf8(name);
         return path;
@@ -76,7 +76,7 @@ TEST_F(RealEncoderTest, AMissingSourceIsTheEncodersNoSuchFile) {
     // The batch looks for the source itself; the encoder's own message shows when it is
     // run on a source that is not there.
     app::ErrorText.clear();
-    app::RunEncoder(
+    form1->Encoder().RunEncoder(
         app::EncoderImagePath(),
         app::BuildEncoderArguments(2, scratch / L"src\\missing.avi", Output(L"missing")));
     EXPECT_EQ(app::ErrorText, L"No such file or directory");
@@ -101,7 +101,6 @@ TEST_F(RealEncoderTest, StopEndsTheRealEncoderToo) {
     EXPECT_EQ(form1->ProgressBar1->Max(), 120);
     EXPECT_EQ(Status(0), L"Stopped");
     EXPECT_EQ(win::GetFileSize64(Output(L"long")), -1);
-    // Ending the front-end ends the FFmpeg it runs.
     for (int i = 0; i < 50 && !ProcessesOf(RealFfmpeg()).empty(); ++i) {
         Sleep(100);
     }

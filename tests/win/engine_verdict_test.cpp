@@ -6,9 +6,11 @@
 
 #include "win/Errors.h"
 #include "win/uFunctions.h"
+#include "win/uRegistryFunctions.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -215,7 +217,7 @@ TEST_F(EngineTest, NoRowWritesOverAnotherRowsOutputOrAQueuedSource) {
     for (size_t row = 0; row < std::size(sources); ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(Status(static_cast<int>(row)), L"Converted");
-        EXPECT_EQ(runs[row], ExpectedArguments(0, sources[row], expected[row]));
+        ExpectRun(runs[row], 0, sources[row], expected[row]);
         EXPECT_EQ(win::GetFileSize64(expected[row]), static_cast<std::int64_t>(6001 + row));
     }
     // The two queued sources in the output folder are as they were.
@@ -226,14 +228,18 @@ TEST_F(EngineTest, NoRowWritesOverAnotherRowsOutputOrAQueuedSource) {
     form1->Lv->Clear();
     Queue(sources[0]);
     Convert();
-    EXPECT_EQ(RecordedRuns(ArgvFile()).back(), ExpectedArguments(0, sources[0], expected[0]));
+    ExpectRun(RecordedRuns(ArgvFile()).back(), 0, sources[0], expected[0]);
 }
 
-// A relative output folder is made a full path once, against this program's current folder,
-// for both the check and the encoder (which runs in a folder of its own).
+// A relative output folder is made a full path when the batch starts, against this program's
+// current folder, for the check and the encoder (which runs in a folder of its own); the box
+// and the stored folder then show where the files went.
 TEST_F(EngineTest, ARelativeOutputFolderIsMadeAFullPathFirst) {
     wchar_t saved[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, saved);
+    const bool hadStored = win::RegValueExists(HKEY_CURRENT_USER, app::RegKeyPath, L"edOutputDir");
+    const std::wstring stored =
+        hadStored ? win::RegReadString(HKEY_CURRENT_USER, app::RegKeyPath, L"edOutputDir") : L"";
     ASSERT_TRUE(SetCurrentDirectoryW((scratch / L"out").c_str()));
     const std::wstring source = Source(L"clip.avi", QuickRun());
     Queue(source);
@@ -244,7 +250,106 @@ TEST_F(EngineTest, ARelativeOutputFolderIsMadeAFullPathFirst) {
     EXPECT_EQ(Status(0), L"Converted");
     const auto runs = RecordedRuns(ArgvFile());
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0], ExpectedArguments(0, source, scratch / L"out\\Converted-clip.mp4"));
+    ExpectRun(runs[0], 0, source, scratch / L"out\\Converted-clip.mp4");
     EXPECT_EQ(win::GetFileSize64(Output(L"clip")), 6000);
-    EXPECT_EQ(form1->edOutputDir->Text(), L".") << "the box keeps what the user typed";
+    EXPECT_EQ(form1->edOutputDir->Text(), scratch / L"out");
+    EXPECT_EQ(win::RegReadString(HKEY_CURRENT_USER, app::RegKeyPath, L"edOutputDir"),
+              scratch / L"out");
+    if (hadStored) {
+        win::RegWriteString(HKEY_CURRENT_USER, app::RegKeyPath, L"edOutputDir", stored);
+    }
+}
+
+// A row that fails, or never runs, leaves every file it did not write as it was: an earlier
+// batch's good output under its name included. What a failed run wrote goes; nothing else of
+// it stays in the output folder. Error rows name the final output, in the letters it has.
+TEST_F(EngineTest, NoFailedRowTouchesAFileItDidNotWrite) {
+    struct Case {
+        const wchar_t* name;
+        std::string script; // empty: the source is deleted after it was queued
+        std::wstring status;
+    };
+    const Case cases[] = {
+        {L"missing", "", L"Error: Cannot find the file"},
+        {L"damaged",
+         QuickRun() + "exit_code=1\nlast_words=x.avi: Invalid data found when "
+                      "processing input\n",
+         L"Error: Invalid data found when processing input"},
+        {L"\x00E9t\x00E9 \x00FCn\x00EF \x65E5\x672C",
+         QuickRun() + "exit_code=1\nlast_words=<output>: Permission denied\n",
+         L"Error: Converted-\x00E9t\x00E9 \x00FCn\x00EF \x65E5\x672C.mp4: Permission denied"},
+        {L"stopped", "scenario=hang\nduration=00:10:00.00\n", L"Stopped"},
+    };
+    std::vector<std::wstring> expectedFiles;
+    for (const Case& c : cases) {
+        const std::wstring source = Source(std::wstring(c.name) + L".avi", c.script);
+        Queue(source);
+        if (c.script.empty()) {
+            DeleteFileW(source.c_str());
+        }
+        WriteFileBytes(Output(c.name), "earlier good output of " + WideToUtf8(c.name));
+        expectedFiles.push_back(L"Converted-" + std::wstring(c.name) + L".mp4");
+    }
+    std::sort(expectedFiles.begin(), expectedFiles.end());
+    Ticker stopper(100, [&] {
+        if (Status(3) != L"Converting..." || form1->ProgressBar1->Position() != 10) {
+            return false;
+        }
+        Click(form1->btnStop);
+        return true;
+    });
+    Convert();
+
+    for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
+        SCOPED_TRACE(WideToUtf8(cases[row].name));
+        EXPECT_EQ(Status(row), cases[row].status);
+        EXPECT_EQ(ReadBytes(Output(cases[row].name)),
+                  "earlier good output of " + WideToUtf8(cases[row].name));
+    }
+    EXPECT_EQ(FilesIn(scratch / L"out\\"), expectedFiles);
+}
+
+// Without its encoder (renamed away) every row says it cannot start, and the earlier batch's
+// outputs stay.
+TEST_F(EngineTest, AMissingEncoderDeletesNoOutput) {
+    Queue(Source(L"one.avi", QuickRun()));
+    Queue(Source(L"two.avi", QuickRun()));
+    Convert();
+    ASSERT_EQ(Status(0), L"Converted");
+    ASSERT_EQ(Status(1), L"Converted");
+    const std::wstring away = EncoderImage() + L".away";
+    ASSERT_TRUE(MoveFileW(EncoderImage().c_str(), away.c_str()));
+    Convert();
+    MoveFileW(away.c_str(), EncoderImage().c_str());
+
+    EXPECT_EQ(Status(0), L"Error: Cannot start FFMPEG");
+    EXPECT_EQ(Status(1), L"Error: Cannot start FFMPEG");
+    EXPECT_EQ(win::GetFileSize64(Output(L"one")), 6000);
+    EXPECT_EQ(win::GetFileSize64(Output(L"two")), 6000);
+    EXPECT_EQ(FilesIn(scratch / L"out\\"),
+              (std::vector<std::wstring>{L"Converted-one.mp4", L"Converted-two.mp4"}));
+}
+
+// An encoder folder left by an older installation holds a bin\ffmpeg.exe: it is never run.
+TEST_F(EngineTest, AnOldBinFolderIsNotRun) {
+    const std::wstring bin = app::EncoderFolder() + L"bin\\";
+    CreateDirectoryW(bin.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(EncoderImage().c_str(), (bin + L"ffmpeg.exe").c_str(), FALSE));
+    const std::wstring source = Source(L"clip.avi", QuickRun());
+    Queue(source);
+    bool binRan = false;
+    Ticker watcher(20, [&] {
+        binRan = binRan || !ProcessesOf(bin + L"ffmpeg.exe").empty();
+        return false;
+    });
+    Convert();
+    watcher.Stop();
+    DeleteFileW((bin + L"ffmpeg.exe").c_str());
+    RemoveDirectoryW(bin.c_str());
+
+    EXPECT_EQ(Status(0), L"Converted");
+    EXPECT_FALSE(binRan);
+    const auto runs = RecordedRuns(ArgvFile());
+    ASSERT_EQ(runs.size(), 1u);
+    ExpectRun(runs[0], 0, source, Output(L"clip"));
 }

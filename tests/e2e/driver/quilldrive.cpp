@@ -919,6 +919,26 @@ void KillCommand(const Args& args) {
     }
 }
 
+// end-session: the end of the Windows session as the system tells a program: first asked
+// (WM_QUERYENDSESSION; its answer is printed, 1 agreed, 0 refused), then told that the session
+// ends all the same (WM_ENDSESSION TRUE), as when the user forces a log-off. Prints the time
+// the program took to answer the second, in milliseconds: after it, Windows may end it.
+void EndSessionCommand(const Args&) {
+    const HWND window = MainWindow();
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000,
+                             &answer)) {
+        FailWithLastError(L"no answer to WM_QUERYENDSESSION");
+    }
+    const ULONGLONG start = GetTickCount64();
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 20000,
+                             &ignored)) {
+        FailWithLastError(L"no answer to WM_ENDSESSION within 20 s");
+    }
+    PrintLine(std::to_wstring(answer) + L"\t" + std::to_wstring(GetTickCount64() - start));
+}
+
 void HelpCommand(const Args&);
 
 const Command kCommands[] = {
@@ -961,6 +981,8 @@ const Command kCommands[] = {
     {L"end-procs", L"<image path>  end its processes from outside (exit code 1)", EndProcsCommand},
     {L"hold", L"<file> <ms> <r|w|rw|none>  keep the file open for reading with that sharing",
      HoldCommand},
+    {L"end-session", L"  the session's end: asked (answer printed), then told; ms taken",
+     EndSessionCommand},
     {L"help", L"  this list", HelpCommand},
 };
 

@@ -1,0 +1,251 @@
+// The supervision of one encoder run.
+//
+// Everything runs on the GUI thread. The window stays usable only because every wait here
+// dispatches the thread's messages, so Stop, the close command and the other handlers run
+// nested inside a run: after every wait the run state is read afresh. Stop, a close, an
+// error and the ending application end the run through its job, at once, from their own
+// handlers; a run is over only once its job holds no process any more.
+
+#include "app/EncoderSupervisor.h"
+
+#include "app/EncoderLogClaim.h"
+#include "app/TaskbarProgress.h"
+#include "app/Unit1.h"
+#include "core/EncoderCommandLine.h"
+#include "core/EncoderLog.h"
+#include "core/uFunctions.h"
+#include "ui/Application.h"
+#include "win/Errors.h"
+#include "win/WinText.h"
+#include "win/uFunctions.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quill::app {
+
+namespace {
+
+// How long the log may take to appear once the encoder has started.
+constexpr std::int32_t kLogStartLimitMs = 30000;
+constexpr int kLogPollMs = 500;
+constexpr int kPollMs = 1000;
+// Once it has been told to end, a run gets this long to be gone.
+constexpr DWORD kEncoderEndingMs = 5000;
+// While an ended run winds down, the supervision looks again after this long at most,
+// sooner when the encoder ends or a message comes.
+constexpr DWORD kEndingPassMs = 50;
+// The most of the log one poll takes into the scan; a log written faster than this is caught
+// up with a piece per poll, and whole once the run is over.
+constexpr std::int64_t kScanBudget = 4 * 1024 * 1024;
+// A log that cannot be read (another program holds it) is read again for this long once the
+// run is over.
+constexpr DWORD kLogRetryMs = 5000;
+constexpr int kLogRetryPollMs = 250;
+
+// A pending Stop or close, or an ending application: the current run is to end.
+bool EndPending() {
+    return ClosingRequested || StopRequested || ui::Application().Terminated();
+}
+
+// The log, made anew for a run, with the command line that runs as its first line. Handed
+// to the encoder as its output: it goes on writing after that line.
+win::UniqueFileHandle CreateLog(const std::wstring& path, const std::string& firstLine) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    win::UniqueFileHandle log(CreateFileW(path.c_str(), GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    if (log && (!WriteFile(log.get(), firstLine.data(), static_cast<DWORD>(firstLine.size()),
+                           &written, nullptr) ||
+                written != firstLine.size())) {
+        log.reset();
+    }
+    return log;
+}
+
+// Registers a run as the current one while it is supervised.
+class CurrentRun {
+public:
+    CurrentRun(EncoderJob*& slot, EncoderJob& run) : slot_(slot) { slot_ = &run; }
+    ~CurrentRun() { slot_ = nullptr; }
+    CurrentRun(const CurrentRun&) = delete;
+    CurrentRun& operator=(const CurrentRun&) = delete;
+
+private:
+    EncoderJob*& slot_;
+};
+
+} // namespace
+
+std::wstring EncoderFolder() {
+    return win::ToWide(EncoderFolderIn(win::ToText(win::ProgramFolder())));
+}
+
+std::wstring EncoderImagePath() {
+    return win::ToWide(quill::EncoderImagePath(win::ToText(EncoderFolder())));
+}
+
+std::wstring BuildEncoderArguments(int presetIndex, const std::wstring& sourcePath,
+                                   const std::wstring& destPath) {
+    return win::ToWide(
+        quill::BuildEncoderArguments(presetIndex, win::ToText(sourcePath), win::ToText(destPath)));
+}
+
+bool EncoderSupervisor::FinishLogScan() {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (log_.ReadNew(kScanBudget, true)) {
+            if (log_.CaughtUp()) {
+                return true;
+            }
+            // A long log: the window stays usable between the pieces.
+            ui::Application().ProcessMessages();
+            continue;
+        }
+        if (GetTickCount() - start >= kLogRetryMs) {
+            return false;
+        }
+        win::Delay(kLogRetryPollMs);
+    }
+}
+
+void EncoderSupervisor::EndEncoder() {
+    if (current_ != nullptr) {
+        current_->End();
+    }
+}
+
+void EncoderSupervisor::EndEncoderAndWait() {
+    if (current_ != nullptr) {
+        current_->EndAndWait(kEncoderEndingMs);
+    }
+}
+
+void EncoderSupervisor::RunEncoder(const std::wstring& programPath,
+                                   const std::wstring& argumentText) {
+    exitCode_.reset();
+    if (!ErrorText.empty()) {
+        return;
+    }
+    const std::wstring commandLine = win::ToWide(BuildProcessCommandLine(
+        win::ToText(programPath), FfmpegArguments(win::ToText(argumentText))));
+    const std::string firstLine = win::WideToUtf8(commandLine) + "\r\n";
+    const std::wstring logPath = LogFilePath();
+    EncoderJob run;
+    bool started = false;
+    {
+        const win::UniqueFileHandle log = CreateLog(logPath, firstLine);
+        started = log && run.Start(programPath, commandLine, EncoderFolder(), log.get());
+    }
+    if (!started) {
+        // Without its log the encoder cannot be followed; without the program there is
+        // nothing to follow. A log made for a run that never started goes again.
+        win::ForceDeleteFile(logPath);
+        ErrorText = L"Cannot start FFMPEG";
+        return;
+    }
+    log_.Reset(logPath, static_cast<std::int64_t>(firstLine.size()));
+    const CurrentRun current(current_, run);
+
+    WatchEncoderStart(run.Process());
+
+    ui::TApplication& application = ui::Application();
+    for (;;) {
+        // Stop and a close have ended the run from their handlers already.
+        if (!run.EndedByUs() && (EndPending() || !ErrorText.empty())) {
+            run.End();
+        }
+        if (run.Over() || application.Terminated()) {
+            break;
+        }
+        if (run.EndedByUs()) {
+            WaitOnRun(run.Process(), &run, kEndingPassMs);
+        } else {
+            UpdateProgress();
+        }
+    }
+    exitCode_ = run.ExitCode();
+}
+
+void EncoderSupervisor::WatchEncoderStart(HANDLE process) {
+    const std::wstring logPath = LogFilePath();
+    const DWORD start = GetTickCount();
+    while (!win::FileExists(logPath)) {
+        const auto elapsed = static_cast<std::int32_t>(GetTickCount() - start);
+        WaitOnRun(process, current_, kLogPollMs);
+        if (elapsed >= kLogStartLimitMs) {
+            ErrorText = L"Cannot start FFMPEG";
+            break;
+        }
+        // Stop or a close need not wait out the whole limit.
+        if (EndPending()) {
+            break;
+        }
+    }
+    if (!ErrorText.empty()) {
+        return;
+    }
+
+    // Wait for the whole duration field or a catalogued error, or until the run cannot bring
+    // either: the encoder has ended and its log is read to the end, or Stop, a close or the
+    // ending application is pending. A log that cannot be read now is read again at the next
+    // poll.
+    bool read = false;
+    for (;;) {
+        WaitOnRun(process, current_, kPollMs);
+        // Taken before the read, so that a read after the end sees the whole log.
+        const bool ended = RunOver(process, current_);
+        read = log_.ReadNew(kScanBudget, ended);
+        while (ended && read && !log_.CaughtUp() && !EndPending()) {
+            ui::Application().ProcessMessages();
+            read = log_.ReadNew(kScanBudget, true);
+        }
+        if (log_.Scan().DurationSettled() || !log_.Scan().KnownError().empty() || EndPending()) {
+            break;
+        }
+        if (ended) {
+            read = read || FinishLogScan();
+            break;
+        }
+    }
+
+    DurationText = win::ToWide(CutAtFirstDot(log_.Scan().DurationField()));
+    if (DurationText == L"N/A") {
+        ErrorText = L"DURATION_UNKNOWN";
+        EndEncoder();
+    } else if (const Text known = log_.Scan().KnownError(); !known.empty()) {
+        ErrorText = win::ToWide(known);
+        EndEncoder();
+    } else if (DurationText.empty()) {
+        // A log that could not be read holds no duration for all we know: say so.
+        ErrorText = read ? L"DURATION_EMPTY"
+                         : L"Cannot read the encoder log: " + win::SystemErrorText(log_.Failure());
+        EndEncoder();
+    } else if (const std::optional<std::int32_t> seconds =
+                   TimeToSeconds(win::ToText(DurationText))) {
+        Form1->ProgressBar1->SetMax(*seconds);
+    }
+}
+
+void EncoderSupervisor::UpdateProgress() {
+    if (ClosingRequested || StopRequested) {
+        return;
+    }
+    // A second, or less when the encoder ends: the row is then judged at once.
+    if (current_ != nullptr) {
+        WaitOnRun(current_->Process(), current_, kPollMs);
+    } else {
+        win::Delay(kPollMs);
+    }
+    // The scan keeps up a piece at a time; the progress comes from the log's end. A read that
+    // fails now, or a record cut short by a read in the middle of a write, leaves the bar
+    // where it is.
+    log_.ReadNew(kScanBudget, false);
+    if (const std::optional<std::int32_t> seconds = log_.ReadProgress()) {
+        Form1->ProgressBar1->SetPosition(*seconds);
+    }
+    TaskbarProgress().SetValue(Form1->ProgressBar1->Position(), Form1->ProgressBar1->Max());
+}
+
+} // namespace quill::app

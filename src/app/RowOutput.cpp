@@ -1,0 +1,143 @@
+#include "app/RowOutput.h"
+
+#include "app/EncoderLogClaim.h"
+#include "core/uFunctions.h"
+#include "win/WinText.h"
+#include "win/uFunctions.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace quill::app {
+
+namespace {
+
+// A deleted private file that the ended encoder still holds is deleted again for this long.
+constexpr DWORD kDeleteRetryMs = 1000;
+// Claims on final names are seen by every copy on the machine, in every session.
+constexpr wchar_t kClaimPrefix[] = L"Global\\Quillmere.Output.";
+
+} // namespace
+
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) {
+        return path;
+    }
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) {
+        return path;
+    }
+    full.resize(length);
+    return full;
+}
+
+namespace {
+
+// Claims the final path for this copy: a named mutex that stands for it. False when another
+// copy holds it (or a copy of another user, whose mutex we may not open). Where no named
+// object can be made at all, nothing can be claimed, and the path is taken unclaimed.
+bool ClaimPath(const std::wstring& path, win::UniqueHandle& claim) {
+    claim.reset(CreateMutexW(nullptr, FALSE, PathClaimName(kClaimPrefix, path).c_str()));
+    const DWORD error = GetLastError();
+    if (claim && error != ERROR_ALREADY_EXISTS) {
+        return true;
+    }
+    claim.reset();
+    return error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED;
+}
+
+// The private name of a run: the final name's stem, then ".~quill", this copy's process id and
+// a number of its own, then ".mp4", which names the format as the final name does.
+std::wstring PrivateCandidate(const std::wstring& finalPath) {
+    static std::atomic<unsigned> counter{0};
+    const std::wstring stem = finalPath.substr(0, finalPath.size() - 4); // without ".mp4"
+    return stem + L".~quill" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(++counter) + L".mp4";
+}
+
+} // namespace
+
+std::wstring OutputFilePath(const std::wstring& outputFolder, const std::wstring& sourcePath) {
+    return win::ToWide(IncludeTrailingBackslash(win::ToText(outputFolder))) + L"Converted-" +
+           win::ToWide(FileNameWithoutExt(win::ToText(sourcePath))) + L".mp4";
+}
+
+std::wstring FullOutputFolder(const std::wstring& folderText) {
+    return folderText.empty() ? folderText : FullPath(folderText);
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+RowOutput::RowOutput(const std::wstring& folder, const std::wstring& source,
+                     const std::vector<std::wstring>& taken) {
+    const std::wstring plain = OutputFilePath(folder, source);
+    const std::wstring stem = plain.substr(0, plain.size() - 4);
+    const auto takenHere = [&](const std::wstring& path) {
+        return std::any_of(taken.begin(), taken.end(),
+                           [&](const std::wstring& other) { return SamePath(path, other); });
+    };
+    final_ = plain;
+    for (int number = 2; takenHere(final_) || !ClaimPath(final_, claim_); ++number) {
+        final_ = stem + L" (" + std::to_wstring(number) + L").mp4";
+    }
+    // A name no file has: made here, so that it is this run's. A folder that refuses it leaves
+    // the encoder to say why in its own words; whatever the encoder makes there is this run's.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        private_ = PrivateCandidate(final_);
+        const win::UniqueFileHandle file(CreateFileW(private_.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file) {
+            owned_ = true;
+            return;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            owned_ = GetFileAttributesW(private_.c_str()) == INVALID_FILE_ATTRIBUTES;
+            return;
+        }
+    }
+    owned_ = false; // no free private name: nothing here is this run's
+}
+
+RowOutput::~RowOutput() {
+    Discard();
+}
+
+std::int64_t RowOutput::PrivateSize() const {
+    return win::GetFileSize64(private_);
+}
+
+DWORD RowOutput::Publish() {
+    if (done_) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    if (MoveFileExW(private_.c_str(), final_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        done_ = true;
+        return 0;
+    }
+    const DWORD error = GetLastError();
+    Discard();
+    return error;
+}
+
+void RowOutput::Discard() {
+    if (done_) {
+        return;
+    }
+    done_ = true;
+    if (!owned_) {
+        return;
+    }
+    const DWORD start = GetTickCount();
+    while (!win::ForceDeleteFile(private_) && win::FileExists(private_) &&
+           GetTickCount() - start < kDeleteRetryMs) {
+        Sleep(50);
+    }
+}
+
+} // namespace quill::app
