@@ -55,6 +55,12 @@ quill_wine_env() {
         echo "wine-env: no Wine loader at $WINE (scripts/setup.sh installs it)" >&2
         return 1
     fi
+    # The 32-bit loader is itself a 32-bit program, which some kernels refuse to start.
+    local refusal
+    if ! refusal=$("$WINE" --version 2>&1 >/dev/null); then
+        echo "wine-env: the Wine loader $WINE does not start here: ${refusal##*: }" >&2
+        return 1
+    fi
 
     if [ -n "${QUILL_WINEPREFIX:-}" ]; then
         export WINEPREFIX="$QUILL_WINEPREFIX"
