@@ -33,6 +33,10 @@ QUILL_BUILD_DIR=build/win64 source scripts/wine-env.sh
 ctest --preset win64
 phase_done "64-bit Windows tests"
 
+# The package users get; the 32-bit end-to-end scenarios unpack it and drive the program in it.
+cmake --build --preset win32 --target package_zip
+phase_done "Package win32"
+
 refusal=""
 runs_32bit=0
 refusal=$(bash scripts/runs-32bit.sh) || runs_32bit=$?
@@ -42,9 +46,6 @@ if ((runs_32bit == 1)); then
 fi
 
 echo "== 32-bit package (the 32-bit Wine loader in a WoW64 prefix, virtual screen)"
-# The end-to-end scenarios unpack this ZIP and drive the program in it.
-cmake --build --preset win32 --target package_zip
-phase_done "Package win32"
 QUILL_BUILD_DIR=build/win32 source scripts/wine-env.sh
 ctest --preset win32
 phase_done "32-bit Windows tests"
