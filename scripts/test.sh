@@ -18,6 +18,8 @@ phase_done() {
 
 bash scripts/setup.sh
 phase_done "Set-up"
+# The win32 build makes its package too: the 32-bit end-to-end scenarios unpack it and drive
+# the program in it.
 for preset in native win64 win32; do
     bash scripts/build.sh "$preset"
     phase_done "Build $preset"
@@ -32,10 +34,6 @@ echo "== 64-bit Windows program (wine64, virtual screen)"
 QUILL_BUILD_DIR=build/win64 source scripts/wine-env.sh
 ctest --preset win64
 phase_done "64-bit Windows tests"
-
-# The package users get; the 32-bit end-to-end scenarios unpack it and drive the program in it.
-cmake --build --preset win32 --target package_zip
-phase_done "Package win32"
 
 refusal=""
 runs_32bit=0
