@@ -1,8 +1,20 @@
 # Helpers that register tests with CTest.
 #
+# QUILL_WINE_LOADER is the Wine loader that runs this build's programs: wine64 for a 64-bit
+# build, the 32-bit loader wine (from wine32:i386) for a 32-bit one. scripts/wine-env.sh reads
+# it from this build's CMakeCache.txt, so every script that runs a test program finds it there.
+#
 # quill_add_wine_test(NAME <name> TARGET <exe target> [ARGS ...] [TIMEOUT <s>])
-#   Runs a cross-built Windows executable under wine64 through scripts/wine-run.sh,
+#   Runs a cross-built Windows executable under Wine through scripts/wine-run.sh,
 #   which picks the test Wine prefix and the virtual display prepared by scripts/test.sh.
+if(WIN32)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(QUILL_WINE_LOADER /usr/lib/wine/wine64 CACHE FILEPATH "Wine loader for this build's programs")
+    else()
+        set(QUILL_WINE_LOADER /usr/lib/wine/wine CACHE FILEPATH "Wine loader for this build's programs")
+    endif()
+endif()
+
 function(quill_add_wine_test)
     cmake_parse_arguments(T "" "NAME;TARGET;TIMEOUT" "ARGS" ${ARGV})
     if(NOT QUILL_WINE_TESTS)

@@ -1,5 +1,5 @@
 # Cross build for 32-bit Windows with MinGW-w64 (posix thread model).
-# The result cannot run on the build machine; it is built and packaged only.
+# Its programs run under Wine's 32-bit loader in a WoW64 prefix (wine32:i386 beside wine64).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
@@ -9,4 +9,4 @@ set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(QUILL_WINE_TESTS OFF CACHE BOOL "Run the Windows tests under wine64")
+set(QUILL_WINE_TESTS ON CACHE BOOL "Run the Windows tests under Wine")

@@ -1,6 +1,9 @@
 # shellcheck shell=bash
 # Prepares the Wine side of the Windows tests. Source it; it exports
-#   WINE             the 64-bit Wine loader
+#   WINE             the Wine loader of the build's programs: the build's QUILL_WINE_LOADER
+#                    (wine64 for a 64-bit build, the 32-bit loader wine for a 32-bit one),
+#                    wine64 when no build says
+#   WINESERVER       the 64-bit wineserver (a 32-bit program runs in a WoW64 prefix)
 #   WINEPREFIX       the test prefix: $QUILL_WINEPREFIX if set, else <build dir>/wineprefix
 #   WINEDEBUG, WINEDLLOVERRIDES
 #   DISPLAY          a virtual X screen on $QUILL_DISPLAY (default :90)
@@ -22,26 +25,47 @@ quill_find_build_dir() {
     return 1
 }
 
+# The loader the build in the folder given runs its programs with (its QUILL_WINE_LOADER).
+quill_build_wine_loader() {
+    local loader=""
+    if [ -f "$1/CMakeCache.txt" ]; then
+        loader=$(sed -n 's/^QUILL_WINE_LOADER:[A-Z]*=//p' "$1/CMakeCache.txt")
+    fi
+    printf '%s\n' "${loader:-/usr/lib/wine/wine64}"
+}
+
 quill_wine_env() {
     local script_dir build_dir
     script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-    export WINE=/usr/lib/wine/wine64
+    build_dir=${QUILL_BUILD_DIR:-}
+    if [ -z "$build_dir" ]; then
+        build_dir=$(quill_find_build_dir "${QUILL_WINE_HINT:-.}") ||
+            build_dir="$script_dir/../build/win64"
+    fi
+    mkdir -p "$build_dir"
+    build_dir=$(cd "$build_dir" && pwd)
+
+    export WINE
+    WINE=$(quill_build_wine_loader "$build_dir")
     export WINESERVER=/usr/lib/wine/wineserver64
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml="
+    if [ ! -x "$WINE" ]; then
+        echo "wine-env: no Wine loader at $WINE (scripts/setup.sh installs it)" >&2
+        return 1
+    fi
+    # The 32-bit loader is itself a 32-bit program, which some kernels refuse to start.
+    local refusal
+    if ! refusal=$("$WINE" --version 2>&1 >/dev/null); then
+        echo "wine-env: the Wine loader $WINE does not start here: ${refusal##*: }" >&2
+        return 1
+    fi
 
     if [ -n "${QUILL_WINEPREFIX:-}" ]; then
         export WINEPREFIX="$QUILL_WINEPREFIX"
     else
-        build_dir=${QUILL_BUILD_DIR:-}
-        if [ -z "$build_dir" ]; then
-            build_dir=$(quill_find_build_dir "${QUILL_WINE_HINT:-.}") ||
-                build_dir="$script_dir/../build/win64"
-        fi
-        mkdir -p "$build_dir"
-        export WINEPREFIX
-        WINEPREFIX="$(cd "$build_dir" && pwd)/wineprefix"
+        export WINEPREFIX="$build_dir/wineprefix"
     fi
 
     # The virtual screen: reuse whatever X server answers on the display.

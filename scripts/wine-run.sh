@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs a Windows executable under 64-bit Wine in the test prefix and on the
-# virtual screen (see wine-env.sh) and exits with the program's exit code.
+# Runs a Windows executable under Wine (the loader of its build: see wine-env.sh) in the
+# test prefix and on the virtual screen, and exits with the program's exit code.
 #   scripts/wine-run.sh <exe> [args...]
 set -u
 if [ $# -lt 1 ]; then

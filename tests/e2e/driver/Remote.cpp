@@ -70,10 +70,41 @@ win::UniqueHandle OpenWindowProcess(HWND window) {
     return process;
 }
 
+namespace {
+
+// True for a 32-bit process on 64-bit Windows (one whose pointers are narrower than those of
+// a 64-bit process); a 32-bit driver is itself one, a 64-bit driver is not.
+bool RunsUnderWow64(HANDLE process) {
+    BOOL wow64 = FALSE;
+    if (!IsWow64Process(process, &wow64)) {
+        FailWithLastError(L"cannot tell the bitness of a process");
+    }
+    return wow64 != FALSE;
+}
+
+// Only 64-bit Windows has processes of two bitnesses, so a mismatch is named by that.
+const wchar_t* BitnessName(bool wow64) {
+    return wow64 ? L"32-bit" : L"64-bit";
+}
+
+} // namespace
+
+win::UniqueHandle OpenSameBitnessProcess(HWND window) {
+    win::UniqueHandle process = OpenWindowProcess(window);
+    const bool targetWow64 = RunsUnderWow64(process.get());
+    const bool driverWow64 = RunsUnderWow64(GetCurrentProcess());
+    if (targetWow64 != driverWow64) {
+        Fail(std::wstring(L"the window belongs to a ") + BitnessName(targetWow64) +
+             L" program and this driver is " + BitnessName(driverWow64) +
+             L": drive it with the quilldrive.exe its own build makes");
+    }
+    return process;
+}
+
 // ---- List view -----------------------------------------------------------------------
 
 RemoteListView::RemoteListView(HWND listView)
-    : listView_(listView), process_(OpenWindowProcess(listView)),
+    : listView_(listView), process_(OpenSameBitnessProcess(listView)),
       block_(process_.get(), kTextOffset + kTextUnits * sizeof(wchar_t)) {}
 
 std::wstring RemoteListView::ItemText(int row, int column) {
@@ -131,7 +162,7 @@ void RemoteListView::Select(const std::vector<int>& rows) {
 // ---- Tree view -----------------------------------------------------------------------
 
 RemoteTreeView::RemoteTreeView(HWND treeView)
-    : treeView_(treeView), process_(OpenWindowProcess(treeView)),
+    : treeView_(treeView), process_(OpenSameBitnessProcess(treeView)),
       block_(process_.get(), kTextOffset + kTextUnits * sizeof(wchar_t)) {}
 
 HTREEITEM RemoteTreeView::Root() const {

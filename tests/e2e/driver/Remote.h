@@ -37,6 +37,12 @@ private:
 // Opens the process that owns the window, with the rights RemoteBlock needs.
 win::UniqueHandle OpenWindowProcess(HWND window);
 
+// Like OpenWindowProcess, for messages whose structures hold pointers (list and tree view
+// items): fails, saying so, when that process's pointers are not as wide as the driver's,
+// since the structures written for it would then be misread (a 64-bit driver reads a
+// 32-bit list view's rows as empty texts).
+win::UniqueHandle OpenSameBitnessProcess(HWND window);
+
 // One row of a report-style list view.
 struct ListRow {
     std::wstring caption;
