@@ -148,8 +148,11 @@ bool TForm1::WMCopyData(const COPYDATASTRUCT* data) {
     if (!files) {
         return false;
     }
-    // The sender waits no longer than it must: a big list takes a while to queue.
-    ::ReplyMessage(TRUE);
+    // The sender (another process) waits no longer than it must: a big list takes a while
+    // to queue.
+    if ((::InSendMessageEx(nullptr) & ISMEX_SEND) != 0) {
+        ::ReplyMessage(TRUE);
+    }
     RunHandler([&] { QueueVideoFiles(*files); });
     if (::IsIconic(Handle())) {
         ::ShowWindow(Handle(), SW_RESTORE);
