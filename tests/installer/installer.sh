@@ -6,12 +6,14 @@
 #   2. the installed program, started from its Start-menu shortcut's target, converts a clip
 #      (ffprobe checks the output); a start through "Send to" hands a file to its window;
 #   3. install while a copy runs: an idle copy is closed and replaced; a converting copy makes
-#      the silent install end with code 3 and change nothing;
+#      the silent install (and the quiet uninstall) end with code 3 and change nothing;
 #   4. uninstall (the quiet uninstall string): nothing of ours left in the install folder, the
 #      Start menu, "Send to" or the uninstall key; a converted video and the settings stay;
 #   5. upgrade from an older version: one entry, the new files (an old-only file gone), the
 #      settings kept;
-#   6. uninstall with /REMOVESETTINGS: the settings go too.
+#   6. uninstall with /REMOVESETTINGS: the settings go too;
+#   7. install and uninstall for every user (/ALLUSERS): Program Files, the common Start menu,
+#      the machine's uninstall entry, no "Send to".
 # Prints the install and uninstall times and the installer's size.
 #
 #   installer.sh <quilldrive.exe> <quill_linktarget.exe> <setup.exe> <package.zip>
@@ -93,15 +95,20 @@ silent_install() { # [switches...]: the installer's exit code; the time it took 
     return $rc
 }
 
-quiet_uninstall() { # [switches...]: runs the quiet uninstall string of the entry
-    local command start rc
-    command=$(reg_value "$uninstall_key" QuietUninstallString)
-    # "<exe>" /S _?=<folder>: the switches given go before _?=, which must stay last.
-    [[ $command =~ ^\"([^\"]+)\"\ /S\ _\?=(.+)$ ]] ||
+quiet_uninstall() { # <entry key> [switches...]: runs the entry's quiet uninstall string
+    local key=$1 command start rc
+    shift
+    command=$(reg_value "$key" QuietUninstallString)
+    # "<exe>" [/ALLUSERS] /S _?=<folder>: any switches given go before _?=, which must stay last.
+    [[ $command =~ ^(\"[^\"]+\"( /ALLUSERS)?\ /S)\ (_\?=.+)$ ]] ||
         fail "QuietUninstallString is not of the form \"<exe>\" /S _?=<folder>: $command"
+    # Run as the system runs it: the command line exactly as written, from a batch file.
+    printf '@%s %s %s\r\n@exit /b %%errorlevel%%\r\n' "${BASH_REMATCH[1]}" "$*" \
+        "${BASH_REMATCH[3]}" >"$WINEPREFIX/drive_c/quiet-uninstall.bat"
     start=$(now_ms)
-    run_windows "${BASH_REMATCH[1]}" /S "$@" "_?=${BASH_REMATCH[2]}" && rc=0 || rc=$?
+    run_windows cmd /c 'C:\quiet-uninstall.bat' && rc=0 || rc=$?
     took_ms=$(($(now_ms) - start))
+    rm -f "$WINEPREFIX/drive_c/quiet-uninstall.bat"
     return $rc
 }
 
@@ -206,6 +213,11 @@ app_running || fail "the install ended the converting copy"
 expect_eq "the row after the refused install" "$(row_field "$(rows)" 0 5)" "Converting..."
 expect_eq "Quillmere.exe untouched" "$(stat -c %Y "$install_dir/Quillmere.exe")" \
     "$(date -d '2001-01-01' +%s)"
+quiet_uninstall "$uninstall_key" && rc=0 || rc=$?
+expect_eq "exit code of a quiet uninstall while converting" "$rc" 3
+app_running || fail "the uninstall ended the converting copy"
+[[ -f $install_dir/Quillmere.exe ]] || fail "the refused uninstall removed the program"
+reg_key_exists "$uninstall_key" || fail "the refused uninstall removed the entry"
 drive_ok click Stop -- wait-idle 60000 >/dev/null
 app_close
 
@@ -217,7 +229,7 @@ wine_quiet reg add "$settings_key" /v edOutputDir /d "$saved_folder" /f >/dev/nu
 wine_quiet reg add "$settings_key" /v CheckBox1 /t REG_DWORD /d 1 /f >/dev/null
 # A video converted into the install folder is the user's.
 cp "$converted" "$install_dir/Converted-mine.mp4"
-quiet_uninstall || fail "the quiet uninstall ended with code $?"
+quiet_uninstall "$uninstall_key" || fail "the quiet uninstall ended with code $?"
 uninstall_ms=$took_ms
 note "uninstall took ${uninstall_ms} ms"
 # The uninstaller's own file goes within moments of its end (it cannot delete itself).
@@ -270,7 +282,7 @@ expect_eq "the settings after the upgrade" "$(reg_value "$settings_key" edOutput
 
 # ---- 6. Uninstall with the settings -----------------------------------------------------------
 note "uninstall with /REMOVESETTINGS"
-quiet_uninstall /REMOVESETTINGS || fail "the uninstall with /REMOVESETTINGS ended with code $?"
+quiet_uninstall "$uninstall_key" /REMOVESETTINGS || fail "the uninstall with /REMOVESETTINGS ended with code $?"
 for _ in $(seq 1 50); do
     [[ -e $install_dir ]] || break
     sleep 0.2
@@ -280,5 +292,32 @@ done
 reg_key_exists "$settings_key" && fail "the settings are left after /REMOVESETTINGS"
 reg_key_exists 'HKCU\Software\Orbelund' && fail "the empty publisher key is left"
 [[ -f $converted ]] || fail "the uninstall touched a converted video"
+
+# ---- 7. For every user --------------------------------------------------------------------
+note "install and uninstall for every user (/ALLUSERS)"
+machine_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmere'
+machine_dir="$WINEPREFIX/drive_c/Program Files/Quillmere"
+common_programs="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+silent_install /ALLUSERS || fail "the install for every user ended with code $?"
+got=$(file_sums "$machine_dir" | grep -v '  Uninstall.exe$')
+[[ $got == "$want" ]] || fail "the files installed for every user differ from the package's"
+expect_eq "InstallLocation for every user" "$(reg_value "$machine_key" InstallLocation)" \
+    'C:\Program Files\Quillmere'
+reg_key_exists "$uninstall_key" && fail "an install for every user wrote a per-user entry"
+check_link() { # <lnk> <target>
+    local out
+    out=$(wine_quiet "$linktarget" "$(win_path "$1")") || fail "$1 does not resolve: $out"
+    expect_eq "target of $1" "$(head -1 <<<"$out" | tr -d '\r')" "$2"
+}
+check_link "$common_programs/Quillmere.lnk" 'C:\Program Files\Quillmere\Quillmere.exe'
+[[ -e $sendto_dir/Quillmere.lnk ]] && fail "an install for every user made a per-user Send to entry"
+quiet_uninstall "$machine_key" || fail "the uninstall for every user ended with code $?"
+for _ in $(seq 1 50); do
+    [[ -e $machine_dir ]] || break
+    sleep 0.2
+done
+[[ -e $machine_dir ]] && fail "the folder in Program Files is left: $(ls -A "$machine_dir")"
+[[ -e $common_programs/Quillmere.lnk ]] && fail "the common Start-menu shortcut is left"
+reg_key_exists "$machine_key" && fail "the machine's uninstall entry is left"
 
 echo "installer: OK (installer $(($(stat -c %s "$setup") / 1024)) KB, install ${install_ms} ms, uninstall ${uninstall_ms} ms)"
