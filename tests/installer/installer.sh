@@ -202,7 +202,7 @@ silent_install || fail "install over an idle copy ended with code $?"
 app_running && fail "the idle copy still runs after the install"
 
 note "install while a copy converts: nothing changes, exit code 3"
-make_clip "$clips/long.avi" avi 90 1280x720
+make_clip "$clips/long.avi" avi 60 640x360
 app_start "$(win_path "$clips/long.avi")"
 drive_ok type "$(win_path "$out")" -- pick 0 >/dev/null
 drive_ok click Convert -- wait-status 0 "Converting..." 60000 >/dev/null
