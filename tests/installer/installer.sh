@@ -159,7 +159,9 @@ expect_eq "Quillmere.exe's ProductVersion" "$(product_version "$install_dir/Quil
 note "the installed program converts a clip"
 program=$(wine_quiet "$linktarget" "$(win_path "$programs_dir/Quillmere.lnk")" | head -1 | tr -d '\r')
 E2E_APP="$install_dir/Quillmere.exe"
-E2E_APP_DIR=$install_dir
+# Started from a folder of the test: a Wine desktop process started with it keeps its working
+# folder, which then could not be removed.
+E2E_APP_DIR=$E2E_WORK
 expect_eq "the shortcut's target" "$program" "$install_win\\Quillmere.exe"
 clips="$E2E_WORK/clips"
 out="$E2E_WORK/out"
@@ -183,7 +185,7 @@ app_launch_link() { # <lnk> <file...>: starts the shortcut's target as Explorer 
     local target
     target=$(wine_quiet "$linktarget" "$(win_path "$1")" | head -1 | tr -d '\r')
     shift
-    (cd "$install_dir" && setsid "$WINE" explorer "/desktop=$QUILL_DESKTOP,1280x1024" \
+    (cd "$E2E_WORK" && setsid "$WINE" explorer "/desktop=$QUILL_DESKTOP,1280x1024" \
         "$target" "$@" </dev/null >/dev/null 2>&1 &)
 }
 app_launch_link "$sendto_dir/Quillmere.lnk" "$(win_path "$clips/sent.mkv")"
@@ -233,7 +235,7 @@ quiet_uninstall "$uninstall_key" || fail "the quiet uninstall ended with code $?
 uninstall_ms=$took_ms
 note "uninstall took ${uninstall_ms} ms"
 # The uninstaller's own file goes within moments of its end (it cannot delete itself).
-for _ in $(seq 1 50); do
+for _ in $(seq 1 200); do
     [[ -e $install_dir/Uninstall.exe ]] || break
     sleep 0.2
 done
@@ -283,7 +285,7 @@ expect_eq "the settings after the upgrade" "$(reg_value "$settings_key" edOutput
 # ---- 6. Uninstall with the settings -----------------------------------------------------------
 note "uninstall with /REMOVESETTINGS"
 quiet_uninstall "$uninstall_key" /REMOVESETTINGS || fail "the uninstall with /REMOVESETTINGS ended with code $?"
-for _ in $(seq 1 50); do
+for _ in $(seq 1 200); do
     [[ -e $install_dir ]] || break
     sleep 0.2
 done
@@ -312,7 +314,7 @@ check_link() { # <lnk> <target>
 check_link "$common_programs/Quillmere.lnk" 'C:\Program Files\Quillmere\Quillmere.exe'
 [[ -e $sendto_dir/Quillmere.lnk ]] && fail "an install for every user made a per-user Send to entry"
 quiet_uninstall "$machine_key" || fail "the uninstall for every user ended with code $?"
-for _ in $(seq 1 50); do
+for _ in $(seq 1 200); do
     [[ -e $machine_dir ]] || break
     sleep 0.2
 done
