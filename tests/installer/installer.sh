@@ -159,9 +159,13 @@ expect_eq "Quillmere.exe's ProductVersion" "$(product_version "$install_dir/Quil
 note "the installed program converts a clip"
 program=$(wine_quiet "$linktarget" "$(win_path "$programs_dir/Quillmere.lnk")" | head -1 | tr -d '\r')
 E2E_APP="$install_dir/Quillmere.exe"
-# Started from a folder of the test: a Wine desktop process started with it keeps its working
-# folder, which then could not be removed.
-E2E_APP_DIR=$E2E_WORK
+E2E_APP_DIR=$install_dir
+# The installed program, started from a folder of the test: a Wine desktop process started
+# with it keeps its working folder, which then could not be removed.
+app_launch() {
+    (cd "$E2E_WORK" && setsid "$WINE" explorer "/desktop=$QUILL_DESKTOP,1280x1024" \
+        "$install_win\\Quillmere.exe" "$@" </dev/null >/dev/null 2>&1 &)
+}
 expect_eq "the shortcut's target" "$program" "$install_win\\Quillmere.exe"
 clips="$E2E_WORK/clips"
 out="$E2E_WORK/out"
