@@ -1,7 +1,8 @@
-// Quillmere's entry point: the application object, the main window and the settings
-// window, the files named on the command line into the queue, then the message loop until
-// the main window is closed.
+// Quillmere's entry point: files named on the command line go to the copy already running
+// when there is one; else the application object, the main window and the settings window,
+// the files into the queue, then the message loop until the main window is closed.
 
+#include "app/InstanceHandOver.h"
 #include "app/Unit1.h"
 #include "app/uFrmSettings.h"
 #include "ui/Application.h"
@@ -41,6 +42,11 @@ std::vector<std::wstring> CommandLineFiles() {
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
                     int /*show*/) {
     using namespace quill;
+    const std::vector<std::wstring> files = CommandLineFiles();
+    app::TStartUp startUp;
+    if (startUp.HandOver(files)) {
+        return 0;
+    }
     ui::TApplication& application = ui::Application();
     try {
         application.Initialize();
@@ -49,7 +55,8 @@ int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*comm
         app::Form1 = form1.get();
         auto frmSettings = std::make_unique<app::TFrmSettings>(*form1);
         app::FrmSettings = frmSettings.get();
-        form1->QueueVideoFiles(CommandLineFiles());
+        startUp.Publish(form1->Handle());
+        form1->QueueVideoFiles(files);
         application.Run();
         app::FrmSettings = nullptr;
         frmSettings.reset();

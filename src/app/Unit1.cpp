@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/InstanceHandOver.h"
 #include "app/uFrmSettings.h"
 #include "core/EncoderCommandLine.h"
 #include "resources/resource.h"
@@ -132,7 +133,32 @@ LRESULT TForm1::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         DragFinish(drop);
         return 0;
     }
+    if (message == WM_COPYDATA) {
+        return WMCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam)) ? TRUE : FALSE;
+    }
     return TForm::WndProc(message, wParam, lParam);
+}
+
+bool TForm1::WMCopyData(const COPYDATASTRUCT* data) {
+    // A closing copy would drop the files with its window: the sender opens its own.
+    if (data == nullptr || ClosingRequested || ui::Application().Terminated()) {
+        return false;
+    }
+    const std::optional<std::vector<std::wstring>> files = HandedOverFiles(*data);
+    if (!files) {
+        return false;
+    }
+    // The sender (another process) waits no longer than it must: a big list takes a while
+    // to queue.
+    if ((::InSendMessageEx(nullptr) & ISMEX_SEND) != 0) {
+        ::ReplyMessage(TRUE);
+    }
+    RunHandler([&] { QueueVideoFiles(*files); });
+    if (::IsIconic(Handle())) {
+        ::ShowWindow(Handle(), SW_RESTORE);
+    }
+    ::SetForegroundWindow(Handle());
+    return true;
 }
 
 void TForm1::WMSysCommand(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -116,6 +116,10 @@ private:
 
     // Queues the video files dropped onto the list by the same rules as Add.
     void AddDroppedFiles(HDROP drop);
+    // Files handed over by a later start of the program: queued by the rules of a drop,
+    // also while a batch runs (its rows wait for the next Convert). False, and nothing
+    // queued, for anything but a valid file list, or when this copy is closing.
+    bool WMCopyData(const COPYDATASTRUCT* data);
 
     // The end of the session: asked first (refused while a batch runs), then told.
     bool WMQueryEndSession();
