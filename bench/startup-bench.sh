@@ -11,7 +11,8 @@
 #   bash bench/startup-bench.sh [rounds] [build dir...]    defaults: 7, build/win64
 #   QUILL_BENCH_IDLE_MS=2000  how long each program stands idle before its memory is read
 #
-# Builds minimal_window and startup_bench in each build dir and Quillmere in each. A 32-bit
+# Both programs are measured stripped, as the packages ship them (bench-win/shipped/ of each
+# build dir, made by the target quill_bench_shipped). A 32-bit
 # build needs a kernel that runs 32-bit code; where it does not, the script says so loudly
 # and measures the 64-bit build alone.
 set -euo pipefail
@@ -46,8 +47,9 @@ for build in "${builds[@]}"; do
             "the 32-bit build in $build is NOT measured" >&2
         continue
     fi
-    cmake --build "$build" --target Quillmere minimal_window startup_bench -j2 >/dev/null
-    programs+=("$(win_path "$build/bench-win/minimal_window.exe")" "$(win_path "$build/app/Quillmere.exe")")
+    cmake --build "$build" --target quill_bench_shipped startup_bench -j2 >/dev/null
+    programs+=("$(win_path "$build/bench-win/shipped/minimal_window.exe")"
+        "$(win_path "$build/bench-win/shipped/Quillmere.exe")")
     labels+=("minimal window ($bits-bit)" "Quillmere ($bits-bit)")
     driver=${driver:-$build/bench-win/startup_bench.exe}
 done
@@ -61,7 +63,7 @@ export QUILL_BUILD_DIR=${builds[0]}
 source "$root/scripts/wine-env.sh"
 # The Wine desktop stays up between the starts: a program of ours keeps a window on it, as
 # the shell's desktop always exists on Windows.
-"$WINE" "$(dirname "$driver")/minimal_window.exe" </dev/null >/dev/null 2>&1 &
+"$WINE" "$(dirname "$driver")/shipped/minimal_window.exe" </dev/null >/dev/null 2>&1 &
 keeper=$!
 trap 'kill "$keeper" 2>/dev/null || true' EXIT
 sleep 2

@@ -179,8 +179,9 @@ void TImage::Paint(HDC dc) const {
     const win::UniqueMemoryDC memory(CreateCompatibleDC(dc));
     const HGDIOBJ old = SelectObject(memory.get(), bitmap_.get());
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(dc, bounds_.left, bounds_.top, size_.cx, size_.cy, memory.get(), 0, 0, size_.cx,
-               size_.cy, blend);
+    // GDI's own entry point: the same routine as msimg32's AlphaBlend, without that DLL.
+    GdiAlphaBlend(dc, bounds_.left, bounds_.top, size_.cx, size_.cy, memory.get(), 0, 0, size_.cx,
+                  size_.cy, blend);
     SelectObject(memory.get(), old);
 }
 
