@@ -17,9 +17,13 @@ function(quill_delay_import name dll)
     set(dir ${CMAKE_BINARY_DIR}/delay-imports)
     file(MAKE_DIRECTORY ${dir})
     set(def "LIBRARY ${dll}\nEXPORTS\n")
+    set(keep "")
     foreach(export ${ARGN})
         if(CMAKE_SIZEOF_VOID_P EQUAL 8)
             string(REGEX REPLACE "@[0-9]+$" "" export ${export})
+            list(APPEND keep "LINKER:--undefined=${export}")
+        else()
+            list(APPEND keep "LINKER:--undefined=_${export}")
         endif()
         string(APPEND def "    ${export}\n")
     endforeach()
@@ -35,7 +39,11 @@ function(quill_delay_import name dll)
         endif()
     endif()
     add_library(${name} STATIC IMPORTED GLOBAL)
-    set_target_properties(${name} PROPERTIES IMPORTED_LOCATION ${library})
+    # Each routine's loading stub is reached only through its import slot, which the 32-bit
+    # linker's garbage collection does not follow: the stub went, and the slot stayed 0 (a
+    # crash at the first call). Naming the stubs as undefined keeps them.
+    set_target_properties(${name} PROPERTIES IMPORTED_LOCATION ${library}
+                                             INTERFACE_LINK_OPTIONS "${keep}")
 endfunction()
 
 quill_delay_import(quill_delay_comdlg32 comdlg32.dll GetOpenFileNameW@4)
