@@ -2,78 +2,45 @@
 
 #include "ui/Form.h"
 
-#include <objbase.h>
-#include <shlwapi.h>
-#include <wincodec.h>
+#include "core/Png.h"
+
+#include <cstring>
+#include <optional>
 
 namespace quill::ui {
 
 namespace {
 
-// A COM interface pointer released when it goes out of scope.
-template <typename T> class ComPtr {
-public:
-    ComPtr() = default;
-    ~ComPtr() {
-        if (p_ != nullptr) {
-            p_->Release();
-        }
-    }
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    T** Put() { return &p_; }
-    T* operator->() const { return p_; }
-    T* Get() const { return p_; }
-
-private:
-    T* p_ = nullptr;
-};
-
-// Decodes a PNG stored as RCDATA into a premultiplied 32-bit top-down DIB section.
+// Decodes a PNG stored as RCDATA into a premultiplied 32-bit top-down DIB section, with our
+// own small decoder: the system's imaging component would load itself, COM's automation
+// library and the property system into the program for three small pictures.
 win::UniqueBitmap LoadPngResource(int resourceId, SIZE& size) {
-    const HRSRC info =
-        FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId), RT_RCDATA);
-    const HGLOBAL data = info ? LoadResource(GetModuleHandleW(nullptr), info) : nullptr;
+    const HMODULE module = GetModuleHandleW(nullptr);
+    const HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(resourceId), RT_RCDATA);
+    const HGLOBAL data = info ? LoadResource(module, info) : nullptr;
     const void* bytes = data ? LockResource(data) : nullptr;
     if (bytes == nullptr) {
         return {};
     }
-    ComPtr<IStream> stream;
-    *stream.Put() = SHCreateMemStream(static_cast<const BYTE*>(bytes),
-                                      SizeofResource(GetModuleHandleW(nullptr), info));
-    ComPtr<IWICImagingFactory> factory;
-    ComPtr<IWICBitmapDecoder> decoder;
-    ComPtr<IWICBitmapFrameDecode> frame;
-    ComPtr<IWICFormatConverter> converter;
-    if (stream.Get() == nullptr ||
-        FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Put()))) ||
-        FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnLoad,
-                                                decoder.Put())) ||
-        FAILED(decoder->GetFrame(0, frame.Put())) ||
-        FAILED(factory->CreateFormatConverter(converter.Put())) ||
-        FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA,
-                                     WICBitmapDitherTypeNone, nullptr, 0.0,
-                                     WICBitmapPaletteTypeCustom))) {
+    const std::optional<PremultipliedImage> image =
+        DecodePng(static_cast<const std::uint8_t*>(bytes), SizeofResource(module, info));
+    if (!image) {
         return {};
     }
-    UINT width = 0;
-    UINT height = 0;
-    converter->GetSize(&width, &height);
     BITMAPINFO bmi{};
     bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-    bmi.bmiHeader.biWidth = static_cast<LONG>(width);
-    bmi.bmiHeader.biHeight = -static_cast<LONG>(height);
+    bmi.bmiHeader.biWidth = image->width;
+    bmi.bmiHeader.biHeight = -image->height;
     bmi.bmiHeader.biPlanes = 1;
     bmi.bmiHeader.biBitCount = 32;
     bmi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     win::UniqueBitmap bitmap(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap || FAILED(converter->CopyPixels(nullptr, width * 4, width * height * 4,
-                                                static_cast<BYTE*>(bits)))) {
+    if (!bitmap) {
         return {};
     }
-    size = SIZE{static_cast<LONG>(width), static_cast<LONG>(height)};
+    std::memcpy(bits, image->bgra.data(), image->bgra.size());
+    size = SIZE{image->width, image->height};
     return bitmap;
 }
 
@@ -179,8 +146,9 @@ void TImage::Paint(HDC dc) const {
     const win::UniqueMemoryDC memory(CreateCompatibleDC(dc));
     const HGDIOBJ old = SelectObject(memory.get(), bitmap_.get());
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(dc, bounds_.left, bounds_.top, size_.cx, size_.cy, memory.get(), 0, 0, size_.cx,
-               size_.cy, blend);
+    // GDI's own entry point: the same routine as msimg32's AlphaBlend, without that DLL.
+    GdiAlphaBlend(dc, bounds_.left, bounds_.top, size_.cx, size_.cy, memory.get(), 0, 0, size_.cx,
+                  size_.cy, blend);
     SelectObject(memory.get(), old);
 }
 

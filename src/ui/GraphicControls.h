@@ -42,9 +42,9 @@ struct TPicture {
     int iconSize = 0;
 };
 
-// A picture stored as a resource: a PNG (decoded by the system's imaging component,
-// alpha kept) or an icon. The rendering nearest to the form's density is drawn at its
-// natural size from the box's top-left corner and clipped to the box.
+// A picture stored as a resource: a PNG (decoded by core/Png, alpha kept, without the
+// system's imaging component) or an icon. The rendering nearest to the form's density is drawn at
+// its natural size from the box's top-left corner and clipped to the box.
 class TImage : public TGraphicControl {
 public:
     enum class Kind { Png, Icon };

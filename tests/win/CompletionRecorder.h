@@ -8,68 +8,42 @@
 
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace quill::test {
 
-// Points one imported function of this program at a replacement for the life of the
-// object. The application's code is linked into the program and calls through it.
+// The slot through which this program calls PlaySoundW: the linker's __imp_ pointer. The
+// plain import library puts it in the import table; the delay-import library the program is
+// linked with (winmm loads at the first sound) puts it beside its loading stub. Either way the
+// application's code calls through it.
+#if defined(_WIN64)
+extern "C" void* __imp_PlaySoundW;
+#else
+extern "C" void* __imp_PlaySoundW __asm__("__imp__PlaySoundW@12");
+#endif
+
+// Points an import slot of this program at a replacement for the life of the object.
 class ImportPatch {
 public:
-    ImportPatch(const char* dll, const char* function, const void* replacement) {
-        auto* base = reinterpret_cast<BYTE*>(::GetModuleHandleW(nullptr));
-        const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-        const IMAGE_DATA_DIRECTORY& imports =
-            nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-        for (auto* entry =
-                 reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-             imports.VirtualAddress != 0 && entry->Name != 0 && slot_ == nullptr; ++entry) {
-            if (::lstrcmpiA(reinterpret_cast<const char*>(base + entry->Name), dll) != 0) {
-                continue;
-            }
-            const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(
-                base +
-                (entry->OriginalFirstThunk != 0 ? entry->OriginalFirstThunk : entry->FirstThunk));
-            auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
-            for (; names->u1.AddressOfData != 0; ++names, ++slots) {
-                if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) {
-                    continue;
-                }
-                const auto* byName =
-                    reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-                if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) == 0) {
-                    slot_ = &slots->u1.Function;
-                    break;
-                }
-            }
-        }
-        if (slot_ != nullptr) {
-            original_ = *slot_;
-            Write(reinterpret_cast<ULONG_PTR>(replacement));
-        }
+    ImportPatch(void** slot, const void* replacement) : slot_(slot), original_(*slot) {
+        Write(const_cast<void*>(replacement));
     }
-    ~ImportPatch() {
-        if (slot_ != nullptr) {
-            Write(original_);
-        }
-    }
+    ~ImportPatch() { Write(original_); }
     ImportPatch(const ImportPatch&) = delete;
     ImportPatch& operator=(const ImportPatch&) = delete;
-    bool Patched() const { return slot_ != nullptr; }
+    bool Patched() const { return *slot_ != original_; }
 
 private:
-    void Write(ULONG_PTR value) {
+    void Write(void* value) {
         DWORD old = 0;
         ::VirtualProtect(slot_, sizeof(*slot_), PAGE_READWRITE, &old);
         *slot_ = value;
         ::VirtualProtect(slot_, sizeof(*slot_), old, &old);
     }
 
-    decltype(IMAGE_THUNK_DATA::u1.Function)* slot_ = nullptr;
-    ULONG_PTR original_ = 0;
+    void** slot_;
+    void* original_;
 };
 
 // One request of the completion step.
@@ -118,8 +92,7 @@ inline BOOL WINAPI RecordSound(LPCWSTR name, HMODULE module, DWORD flags) {
 // Points this program's PlaySoundW at RecordSound while it lives.
 class SoundPatch : public ImportPatch {
 public:
-    SoundPatch()
-        : ImportPatch("winmm.dll", "PlaySoundW", reinterpret_cast<const void*>(&RecordSound)) {}
+    SoundPatch() : ImportPatch(&__imp_PlaySoundW, reinterpret_cast<const void*>(&RecordSound)) {}
 };
 
 // The sound file the completion step looks for beside this program.
