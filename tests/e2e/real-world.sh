@@ -73,11 +73,11 @@ while IFS='|' read -r name command status; do
     ffmpeg -nostdin -loglevel error -y $command "$src/$name" || fail "ffmpeg could not make $name"
 done <<<"$kinds"
 # A live stream recorded across a change of picture size: two transport streams one after
-# the other.
+# the other, the second's clock running on from the first's.
 ffmpeg -nostdin -loglevel error -y $(video 640x360 25 1) -f lavfi -i sine=duration=1 \
     -c:v libx264 -preset ultrafast -c:a aac -f mpegts "$E2E_WORK/part1.ts"
 ffmpeg -nostdin -loglevel error -y $(video 1280x720 25 1) -f lavfi -i sine=duration=1 \
-    -c:v libx264 -preset ultrafast -c:a aac -f mpegts "$E2E_WORK/part2.ts"
+    -c:v libx264 -preset ultrafast -c:a aac -output_ts_offset 1 -f mpegts "$E2E_WORK/part2.ts"
 cat "$E2E_WORK/part1.ts" "$E2E_WORK/part2.ts" >"$src/resolution change.mpg"
 # A download cut off in the middle: the index (moov) of an MP4 comes last.
 ffmpeg -nostdin -loglevel error -y $(video 640x360 25 4) $tone -c:v libx264 -preset ultrafast \
