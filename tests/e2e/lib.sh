@@ -223,3 +223,38 @@ make_clip() {
 media_duration() {
     ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 "$1"
 }
+
+# Copies of the program a scenario starts beside the usual one (two copies at once); a
+# scenario that starts them ends them all with `trap end_copies EXIT`.
+copies_started=()
+end_copies() {
+    local status=$? pid
+    for pid in "${copies_started[@]}"; do
+        QUILL_PROCESS=$pid drive close 20000 >/dev/null 2>&1 || drive kill "$pid" >/dev/null 2>&1 || true
+    done
+    e2e_cleanup
+    return $status
+}
+quillmere_pids() { # <image path>
+    drive_ok procs "$1" | cut -f1 | sort
+}
+
+# Starts a copy from the folder; its process id goes into copies_started. (Not through a
+# command substitution: the copy's starter would hold its pipe open.)
+launch_copy() { # <program folder>
+    local before after pid image
+    image=$(win_path "$1/$(basename "$E2E_APP")")
+    before=$(quillmere_pids "$image")
+    (cd "$1" && setsid "$WINE" explorer "/desktop=$QUILL_DESKTOP,1280x1024" \
+        "$(basename "$E2E_APP")" </dev/null >/dev/null 2>&1 &) </dev/null >/dev/null 2>&1
+    for _ in $(seq 1 150); do
+        after=$(quillmere_pids "$image")
+        pid=$(comm -13 <(printf '%s\n' "$before") <(printf '%s\n' "$after") | head -n 1)
+        if [[ -n $pid ]] && QUILL_PROCESS=$pid drive wait-window 200 >/dev/null 2>&1; then
+            copies_started+=("$pid")
+            return 0
+        fi
+        sleep 0.2
+    done
+    fail "the copy from $1 did not show its window"
+}

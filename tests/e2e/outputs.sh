@@ -99,44 +99,17 @@ case_no_encoder() {
     rm -f "$out"/*
 }
 
-# Copies this script started; whatever happens, none outlives it.
-copies_started=()
-end_copies() {
-    local status=$? pid
-    for pid in "${copies_started[@]}"; do
-        QUILL_PROCESS=$pid drive close 20000 >/dev/null 2>&1 || drive kill "$pid" >/dev/null 2>&1 || true
-    done
-    e2e_cleanup
-    return $status
-}
+# Copies this script started (lib.sh); whatever happens, none outlives it.
 trap end_copies EXIT
-
-launch_copy() {
-    local before after pid image
-    image=$(win_path "$E2E_APP")
-    before=$(drive_ok procs "$image" | cut -f1 | sort)
-    (cd "$E2E_APP_DIR" && setsid "$WINE" explorer "/desktop=$QUILL_DESKTOP,1280x1024" \
-        "$(basename "$E2E_APP")" </dev/null >/dev/null 2>&1 &) </dev/null >/dev/null 2>&1
-    for _ in $(seq 1 150); do
-        after=$(drive_ok procs "$image" | cut -f1 | sort)
-        pid=$(comm -13 <(printf '%s\n' "$before") <(printf '%s\n' "$after") | head -n 1)
-        if [[ -n $pid ]] && QUILL_PROCESS=$pid drive wait-window 200 >/dev/null 2>&1; then
-            copies_started+=("$pid")
-            return 0
-        fi
-        sleep 0.2
-    done
-    fail "the copy did not show its window"
-}
 
 case_two_copies() {
     note "case: two copies convert sources of one name into one folder at once"
     make_clip "$src/a/clip.avi" avi 20 640x480
     make_clip "$src/b/clip.mkv" mkv 12 320x240
     drive_ok reg clear
-    launch_copy
+    launch_copy "$E2E_APP_DIR"
     local a=${copies_started[-1]}
-    launch_copy
+    launch_copy "$E2E_APP_DIR"
     local b=${copies_started[-1]}
     QUILL_PROCESS=$a drive_ok add-files "$(win_path "$src/a")" clip.avi -- \
         type "$(win_path "$out")" -- pick 2 >/dev/null

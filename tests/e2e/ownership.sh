@@ -220,41 +220,8 @@ run_case() {
 
 # ---- Two copies and a killed copy -----------------------------------------------------
 
-# Copies this script started; whatever happens, none outlives it.
-copies_started=()
-end_copies() {
-    local status=$? pid
-    for pid in "${copies_started[@]}"; do
-        QUILL_PROCESS=$pid drive close 20000 >/dev/null 2>&1 || drive kill "$pid" >/dev/null 2>&1 || true
-    done
-    e2e_cleanup
-    return $status
-}
+# Copies this script started (lib.sh); whatever happens, none outlives it.
 trap end_copies EXIT
-
-quillmere_pids() {
-    drive_ok procs "$1" | cut -f1 | sort
-}
-
-# Starts a copy from the folder; its process id goes into copies_started. (Not through a
-# command substitution: the copy's starter would hold its pipe open.)
-launch_copy() { # <program folder>
-    local before after pid image
-    image=$(win_path "$1/$(basename "$E2E_APP")")
-    before=$(quillmere_pids "$image")
-    (cd "$1" && setsid "$WINE" explorer "/desktop=$QUILL_DESKTOP,1280x1024" \
-        "$(basename "$E2E_APP")" </dev/null >/dev/null 2>&1 &) </dev/null >/dev/null 2>&1
-    for _ in $(seq 1 150); do
-        after=$(quillmere_pids "$image")
-        pid=$(comm -13 <(printf '%s\n' "$before") <(printf '%s\n' "$after") | head -n 1)
-        if [[ -n $pid ]] && QUILL_PROCESS=$pid drive wait-window 200 >/dev/null 2>&1; then
-            copies_started+=("$pid")
-            return 0
-        fi
-        sleep 0.2
-    done
-    fail "the copy from $1 did not show its window"
-}
 
 # The temporary folder of the prefix's user (where Wine 8 puts it, or where Windows does).
 temp_folder_unix() {
