@@ -104,6 +104,11 @@ bool EncoderJob::Start(const std::wstring& program, const std::wstring& commandL
     startup.StartupInfo.hStdOutput = log;
     startup.StartupInfo.hStdError = log;
     startup.lpAttributeList = attributes.Get();
+    // No console at all: FFmpeg talks only to these handles. (A console process started
+    // without a window still gets a console host, a second process per row, which the job
+    // then waits for after FFmpeg has gone.)
+    const DWORD creationFlags = CREATE_SUSPENDED | DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP |
+                                NORMAL_PRIORITY_CLASS | EXTENDED_STARTUPINFO_PRESENT;
 
     struct Attempt {
         DWORD flags;
@@ -116,10 +121,8 @@ bool EncoderJob::Start(const std::wstring& program, const std::wstring& commandL
         std::wstring line = commandLine;
         PROCESS_INFORMATION info{};
         if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                            CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP |
-                                NORMAL_PRIORITY_CLASS | EXTENDED_STARTUPINFO_PRESENT |
-                                attempt.flags,
-                            nullptr, folder.c_str(), &startup.StartupInfo, &info)) {
+                            creationFlags | attempt.flags, nullptr, folder.c_str(),
+                            &startup.StartupInfo, &info)) {
             error = GetLastError();
             if (attempt.flags == 0 && attempt.inOwnJob) {
                 break; // the program itself cannot be started

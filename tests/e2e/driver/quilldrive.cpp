@@ -26,6 +26,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -160,8 +161,12 @@ void PrintRows(const std::vector<ListRow>& rows) {
 
 // No batch runs: Stop is disabled and Clear All, which a batch disables until its end,
 // is enabled.
+bool Idle(HWND stop, HWND clearAll) {
+    return !IsWindowEnabled(stop) && IsWindowEnabled(clearAll);
+}
+
 bool Idle() {
-    return !IsWindowEnabled(MainButton(L"Stop")) && IsWindowEnabled(MainButton(L"Clear All"));
+    return Idle(MainButton(L"Stop"), MainButton(L"Clear All"));
 }
 
 void FailOnMessageBox(DWORD processId) {
@@ -278,6 +283,118 @@ void WaitIdleCommand(const Args& args) {
         NumberArg(args, 0, 600000));
     if (!done) {
         Fail(L"the batch did not end in time");
+    }
+}
+
+// A moment on the system's clock, the one process creation and exit times are taken from,
+// in 100 ns units.
+ULONGLONG SystemTicks(const FILETIME& time) {
+    return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+ULONGLONG SystemTicksNow() {
+    FILETIME now{};
+    GetSystemTimePreciseAsFileTime(&now);
+    return SystemTicks(now);
+}
+
+std::wstring MillisecondsText(ULONGLONG ticks) {
+    wchar_t text[32] = {};
+    swprintf(text, 32, L"%.1f", static_cast<double>(ticks) / 10000.0);
+    return text;
+}
+
+// convert-timed <encoder image path> <count> [ms]: clicks Convert and waits for the batch's
+// end, keeping a handle on each of the <count> encoders Quillmere starts meanwhile. Prints the
+// batch's length, from the click to the moment no batch runs, and for every encoder when it
+// started and ended, in ms from the click, as the system recorded them. For the benchmarks:
+// it sends Quillmere nothing (the buttons are found once, their state is the system's) and
+// sleeps on the running encoder, polling only between two encoders, so that it costs the
+// supervision it measures next to nothing.
+void ConvertTimedCommand(const Args& args) {
+    const std::wstring& image = RequiredArg(args, 0, L"encoder image path");
+    const DWORD count = NumberArg(args, 1, 0);
+    if (count == 0) {
+        throw UsageError{L"convert-timed needs the number of encoders to expect"};
+    }
+    const ULONGLONG limit = GetTickCount64() + NumberArg(args, 2, 600000);
+    const HWND main = MainWindow();
+    const DWORD processId = WindowProcess(main);
+    const HWND convert = MainButton(L"Convert");
+    const HWND stop = MainButton(L"Stop");
+    const HWND clearAll = MainButton(L"Clear All");
+    if (!IsWindowEnabled(convert)) {
+        Fail(L"the button \"Convert\" is disabled");
+    }
+    std::vector<DWORD> seenIds;
+    std::vector<win::UniqueHandle> encoders;
+    // A new encoder of Quillmere's, or nullptr.
+    const auto newEncoder = [&]() -> HANDLE {
+        const win::UniqueSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+        PROCESSENTRY32W entry{};
+        entry.dwSize = sizeof(entry);
+        for (BOOL more = snapshot && Process32FirstW(snapshot.get(), &entry); more;
+             more = Process32NextW(snapshot.get(), &entry)) {
+            if (entry.th32ParentProcessID != processId ||
+                std::find(seenIds.begin(), seenIds.end(), entry.th32ProcessID) != seenIds.end()) {
+                continue;
+            }
+            win::UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE,
+                                                  FALSE, entry.th32ProcessID));
+            wchar_t path[MAX_PATH * 4] = {};
+            DWORD size = MAX_PATH * 4;
+            if (process && QueryFullProcessImageNameW(process.get(), 0, path, &size) &&
+                SameTextIgnoringCase(std::wstring(path, size), image)) {
+                seenIds.push_back(entry.th32ProcessID);
+                encoders.push_back(std::move(process));
+                return encoders.back().get();
+            }
+        }
+        return nullptr;
+    };
+    const auto timeLeft = [&] {
+        const ULONGLONG now = GetTickCount64();
+        if (now >= limit) {
+            Fail(L"the batch did not end in time");
+        }
+        return static_cast<DWORD>(limit - now);
+    };
+
+    const ULONGLONG clicked = SystemTicksNow();
+    PostMessageW(convert, BM_CLICK, 0, 0);
+    for (DWORD started = 0; started < count; ++started) {
+        HANDLE encoder = nullptr;
+        for (int poll = 0; (encoder = newEncoder()) == nullptr; ++poll) {
+            if (poll % 50 == 49) {
+                FailOnMessageBox(processId);
+            }
+            timeLeft();
+            Sleep(5);
+        }
+        if (WaitForSingleObject(encoder, timeLeft()) != WAIT_OBJECT_0) {
+            Fail(L"the batch did not end in time");
+        }
+    }
+    while (!Idle(stop, clearAll)) {
+        timeLeft();
+        Sleep(5);
+    }
+    const ULONGLONG ended = SystemTicksNow();
+    FailOnMessageBox(processId);
+
+    // The click on the Unix clock too (the system's clock counts from 1601), for figures
+    // taken from the file system.
+    constexpr ULONGLONG kUnixEpoch = 116444736000000000ULL;
+    PrintLine(L"clicked-unix-ms " + MillisecondsText(clicked - kUnixEpoch));
+    PrintLine(L"batch-ms " + MillisecondsText(ended - clicked));
+    for (size_t i = 0; i < encoders.size(); ++i) {
+        FILETIME creation{}, exit{}, kernel{}, user{};
+        if (!GetProcessTimes(encoders[i].get(), &creation, &exit, &kernel, &user)) {
+            FailWithLastError(L"no times for encoder " + std::to_wstring(i + 1));
+        }
+        PrintLine(L"encoder " + std::to_wstring(i + 1) + L"\tstart-ms " +
+                  MillisecondsText(SystemTicks(creation) - clicked) + L"\tend-ms " +
+                  MillisecondsText(SystemTicks(exit) - clicked));
     }
 }
 
@@ -953,6 +1070,9 @@ const Command kCommands[] = {
     {L"select", L"<i,j,...|all|none>  select exactly these rows", SelectCommand},
     {L"progress", L"  the progress bar: position and maximum", ProgressCommand},
     {L"wait-idle", L"[ms]  wait until no batch runs (fails on a message box)", WaitIdleCommand},
+    {L"convert-timed",
+     L"<encoder image path> <count> [ms]  Convert; times of the batch and encoders",
+     ConvertTimedCommand},
     {L"wait-status", L"<row> <status> [ms]  wait for a row's status", WaitStatusCommand},
     {L"wait-progress", L"<position> [ms]  wait until the progress bar passes it",
      WaitProgressCommand},
