@@ -20,11 +20,18 @@
 # Prints every pair, then min / median / max of each figure and ratio.
 #
 #   bash bench/batch-bench.sh [pairs] [build dir]      defaults: 5, build/win64
+#   QUILL_BENCH_FILES_BY=dialog        the clips are added through Add's open-file dialog
+#   QUILL_BENCH_FILES_BY=command-line  Quillmere starts with them, as "Send to" starts it
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 pairs=${1:-5}
 build=$(cd "${2:-$root/build/win64}" && pwd)
 idle_s=2
+files_by=${QUILL_BENCH_FILES_BY:-dialog}
+[[ $files_by == dialog || $files_by == command-line ]] || {
+    echo "batch-bench: QUILL_BENCH_FILES_BY is dialog or command-line, not $files_by" >&2
+    exit 2
+}
 
 cmake --build "$build" --target package_zip quilldrive quill_bench_shipped -j2 >/dev/null
 mapfile -t zips < <(find "$build" -maxdepth 1 -name 'Quillmere-*.zip' ! -name '*-source.zip')
@@ -47,9 +54,11 @@ encoder=$E2E_APP_DIR/ffmpeg/ffmpeg.exe
 src=$E2E_WORK/clips
 mkdir -p "$src"
 names=()
+paths=()
 for i in $(seq -w 1 10); do
     make_clip "$src/clip $i.avi" avi 2
     names+=("clip $i.avi")
+    paths+=("$(win_path "$src/clip $i.avi")")
 done
 
 # The arguments Quillmere hands FFmpeg for the PAL preset (preset 2), as it writes them on
@@ -120,8 +129,13 @@ through_window() { # <pair>
     local pair=$1 out=$E2E_WORK/window-$1 pid cpu0 server0 times
     mkdir -p "$out"
     drive_ok reg clear
-    app_start
-    drive_ok add-files "$(win_path "$src")" "${names[@]}" >/dev/null
+    if [[ $files_by == dialog ]]; then
+        app_start
+        drive_ok add-files "$(win_path "$src")" "${names[@]}" >/dev/null
+    else
+        app_start "${paths[@]}"
+        [[ $(row_count "$(rows)") == 10 ]] || fail "the command line did not queue the ten clips"
+    fi
     drive_ok type "$(win_path "$out")" -- pick 2 >/dev/null
     pid=$(linux_pid Quillmere.exe)
     [[ -n $pid ]] || fail "no Linux process for Quillmere"
@@ -239,7 +253,7 @@ ratios() { # <numerator> <denominator> [scale]: per pair
     awk -F'\t' -v a="$1" -v b="$2" -v s="${3:-1}" '$1 > 0 { v[$1, $2] = $3; p[$1] = 1 }
         END { for (k in p) if (v[k, b] > 0) print s * v[k, a] / v[k, b] }' "$figures"
 }
-echo "Ten 2 s clips, PAL preset, $pairs interleaved pairs (after one warm-up pair); min, median, max:"
+echo "Ten 2 s clips added by $files_by, PAL preset, $pairs interleaved pairs (after one warm-up pair); min, median, max:"
 echo "  batch through the window, ms          $(values window-ms | stats)"
 echo "  the same commands run directly, ms    $(values direct-ms | stats)"
 echo "  window / direct                       $(ratios window-ms direct-ms | stats)"
