@@ -153,6 +153,21 @@ private:
 
 // ---- Processes ----------------------------------------------------------------------------
 
+// The ids of running processes started by the given one.
+inline std::vector<DWORD> ChildrenOf(DWORD parent) {
+    std::vector<DWORD> ids;
+    const win::UniqueSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = snapshot && Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
+        if (entry.th32ParentProcessID == parent) {
+            ids.push_back(entry.th32ProcessID);
+        }
+    }
+    return ids;
+}
+
 // The ids of running processes whose image is the path (ASCII letters folded).
 inline std::vector<DWORD> ProcessesOf(const std::wstring& imagePath) {
     std::vector<DWORD> ids;

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace quill;
 using namespace quill::test;
@@ -82,6 +84,39 @@ TEST_F(RealEncoderTest, AMissingSourceIsTheEncodersNoSuchFile) {
     EXPECT_EQ(app::ErrorText, L"No such file or directory");
     EXPECT_EQ(win::GetFileSize64(Output(L"missing")), -1);
     app::ErrorText.clear();
+}
+
+TEST_F(RealEncoderTest, ARowIsOneProcess) {
+    // FFmpeg runs alone: no console host or other helper is started beside it, by this
+    // program or by FFmpeg.
+    Queue(MakeClip(L"long.avi", true, 120));
+    // What this test program had started before (its console host, when it has one).
+    const std::vector<DWORD> before = ChildrenOf(GetCurrentProcessId());
+    std::vector<DWORD> ours;
+    std::vector<DWORD> encoders;
+    std::vector<DWORD> theirs;
+    Ticker watcher(100, [&] {
+        if (form1->ProgressBar1->Position() <= 0) {
+            return false;
+        }
+        for (const DWORD child : ChildrenOf(GetCurrentProcessId())) {
+            if (std::find(before.begin(), before.end(), child) == before.end()) {
+                ours.push_back(child);
+            }
+        }
+        encoders = ProcessesOf(RealFfmpeg());
+        for (const DWORD encoder : encoders) {
+            const std::vector<DWORD> children = ChildrenOf(encoder);
+            theirs.insert(theirs.end(), children.begin(), children.end());
+        }
+        Click(form1->btnStop);
+        return true;
+    });
+    Convert();
+
+    ASSERT_EQ(encoders.size(), 1u);
+    EXPECT_EQ(ours, encoders);
+    EXPECT_TRUE(theirs.empty()) << theirs.size() << " processes started by FFmpeg";
 }
 
 TEST_F(RealEncoderTest, StopEndsTheRealEncoderToo) {
