@@ -10,8 +10,10 @@
 # encoder, run one after another from the shell. Then the minimal window stands idle beside
 # it. Per pair it reads:
 #   - the wall times, and their ratio window / direct;
-#   - from one encoder's exit to the next one's start (the system's creation and exit times of
-#     the encoder processes, read by quilldrive convert-timed), nine per pair;
+#   - from one encoder's exit (the system's exit time of the process, read by quilldrive
+#     convert-timed) to the next one's launch (the birth of that row's output file, which
+#     Quillmere makes just before it starts the encoder) and to the next one's start as the
+#     system records it, nine of each per pair;
 #   - the processor time of Quillmere's Linux process during its batch, against that of the ten
 #     encoders run directly (the same work: the encoders Quillmere starts are not its Linux
 #     children, so their own time cannot be read), and the Wine server's time during each;
@@ -234,7 +236,7 @@ for pair in $(seq 1 "$pairs"); do
     fi
     minimal_window "$pair"
     awk -F'\t' -v p="$pair" '$1 == p { v[$2] = $3 } END {
-        printf "pair %d: window %.0f ms, direct %.0f ms, ratio %.3f; gaps", p, v["window-ms"], v["direct-ms"], v["window-ms"] / v["direct-ms"]
+        printf "pair %d: window %.0f ms, direct %.0f ms, ratio %.3f", p, v["window-ms"], v["direct-ms"], v["window-ms"] / v["direct-ms"]
         printf "; Quillmere CPU %.0f ms / encoders %.0f ms = %.2f%%", v["window-cpu-ms"], v["direct-cpu-ms"], 100 * v["window-cpu-ms"] / v["direct-cpu-ms"]
         printf "; after-batch working set %.1f MB / minimal %.1f MB\n", v["window-after-kb"] / 1024, v["minimal-kb"] / 1024 }' "$figures"
 done
