@@ -115,8 +115,8 @@ server_cpu_ms() {
     echo 0
 }
 
-# The pointer rests off every window: while it rests on a button, Wine's tracking of it for
-# the button's hot look and its tip costs up to 73 ms of processor time a second.
+# The pointer rests off every window: while it rests on a button, Wine keeps asking the X
+# server where it is, up to 73 ms of processor time a second.
 park_pointer() {
     xdotool mousemove 0 0 || fail "xdotool cannot move the pointer"
 }
