@@ -77,22 +77,6 @@ wchar_t FoldAscii(wchar_t c) {
     return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
 }
 
-std::wstring ProcessImagePath(HANDLE process) {
-    // Most paths fit MAX_PATH; a longer one gets the longest buffer the system may need.
-    std::wstring path(MAX_PATH + 1, L'\0');
-    for (;;) {
-        DWORD size = static_cast<DWORD>(path.size());
-        if (::QueryFullProcessImageNameW(process, 0, path.data(), &size)) {
-            path.resize(size);
-            return path;
-        }
-        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || path.size() >= 32768) {
-            return {};
-        }
-        path.resize(32768);
-    }
-}
-
 // True when the process has ended, or ends within the grace period.
 bool ProcessHasEnded(HANDLE process) {
     const DWORD wait = ::WaitForSingleObject(process, kEndingGraceMs);
@@ -111,6 +95,22 @@ ExitWindowsExFunction exitWindowsEx = &::ExitWindowsEx;
 MessagePump messagePump = nullptr;
 
 } // namespace
+
+std::wstring ProcessImagePath(HANDLE process) {
+    // Most paths fit MAX_PATH; a longer one gets the longest buffer the system may need.
+    std::wstring path(MAX_PATH + 1, L'\0');
+    for (;;) {
+        DWORD size = static_cast<DWORD>(path.size());
+        if (::QueryFullProcessImageNameW(process, 0, path.data(), &size)) {
+            path.resize(size);
+            return path;
+        }
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || path.size() >= 32768) {
+            return {};
+        }
+        path.resize(32768);
+    }
+}
 
 // --- Shell -----------------------------------------------------------------
 

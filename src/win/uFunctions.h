@@ -92,6 +92,10 @@ bool TerminateOpenedProcess(HANDLE process);
 // 32/64-bit. Errors of KillProcess pass through.
 void KillProcessesByPath(const std::wstring& imagePath);
 
+// The full path of the process's executable image (the handle needs
+// PROCESS_QUERY_LIMITED_INFORMATION); empty when it cannot be read.
+std::wstring ProcessImagePath(HANDLE process);
+
 // True when the two paths are equal after folding ASCII a-z to upper case.
 bool SameImagePath(const std::wstring& a, const std::wstring& b);
 

@@ -77,10 +77,7 @@ void NoteEncoders() {
         }
         win::UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE,
                                               FALSE, entry.th32ProcessID));
-        wchar_t path[MAX_PATH * 4] = {};
-        DWORD size = MAX_PATH * 4;
-        if (process && QueryFullProcessImageNameW(process.get(), 0, path, &size) &&
-            win::SameImagePath(path, image)) {
+        if (process && win::SameImagePath(win::ProcessImagePath(process.get()), image)) {
             encoderIds.push_back(entry.th32ProcessID);
             encoders.push_back(std::move(process));
         }

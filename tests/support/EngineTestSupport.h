@@ -181,13 +181,7 @@ inline std::vector<DWORD> ProcessesOf(const std::wstring& imagePath) {
          more = Process32NextW(snapshot.get(), &entry)) {
         const win::UniqueHandle process(
             OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
-        if (!process) {
-            continue;
-        }
-        wchar_t path[MAX_PATH * 4] = {};
-        DWORD size = MAX_PATH * 4;
-        if (QueryFullProcessImageNameW(process.get(), 0, path, &size) &&
-            win::SameImagePath(path, imagePath)) {
+        if (process && win::SameImagePath(win::ProcessImagePath(process.get()), imagePath)) {
             ids.push_back(entry.th32ProcessID);
         }
     }

@@ -16,6 +16,7 @@
 #include "WindowFinder.h"
 
 #include "win/Handles.h"
+#include "win/uFunctions.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -341,10 +342,7 @@ void ConvertTimedCommand(const Args& args) {
             }
             win::UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE,
                                                   FALSE, entry.th32ProcessID));
-            wchar_t path[MAX_PATH * 4] = {};
-            DWORD size = MAX_PATH * 4;
-            if (process && QueryFullProcessImageNameW(process.get(), 0, path, &size) &&
-                SameTextIgnoringCase(std::wstring(path, size), image)) {
+            if (process && win::SameImagePath(win::ProcessImagePath(process.get()), image)) {
                 seenIds.push_back(entry.th32ProcessID);
                 encoders.push_back(std::move(process));
                 return encoders.back().get();
@@ -785,13 +783,7 @@ void NamesCommand(const Args&) {
 std::wstring ImagePath(DWORD processId) {
     const win::UniqueHandle process(
         OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-    if (!process) {
-        return {};
-    }
-    wchar_t path[MAX_PATH * 4] = {};
-    DWORD size = MAX_PATH * 4;
-    return QueryFullProcessImageNameW(process.get(), 0, path, &size) ? std::wstring(path, size)
-                                                                     : std::wstring();
+    return process ? win::ProcessImagePath(process.get()) : std::wstring();
 }
 
 // procs <image path>: one line per running process of that image.
