@@ -18,7 +18,7 @@
 #
 # Output side: only what the presets use (libx264 at 8 bits, the native aac encoder, the mp4
 # muxer, the filters FFmpeg's command line inserts for scaling, frame rate, trimming, rotated
-# inputs and -async). Input side: every decoder, demuxer and parser, reading local files only,
+# inputs and -async, and those of the chain that fits the picture into the preset's frame). Input side: every decoder, demuxer and parser, reading local files only,
 # plus dav1d for AV1, which FFmpeg 5.1 cannot decode on its own.
 set -euo pipefail
 
@@ -130,6 +130,10 @@ ffmpeg_options=(
     --enable-filter=buffer,buffersink,abuffer,abuffersink,null,anull,format,aformat
     --enable-filter=scale,aresample,fps,trim,atrim,setpts,asetpts
     --enable-filter=transpose,hflip,vflip,rotate
+    # The picture's fit into the preset's frame: flagged interlaced frames are deinterlaced,
+    # the picture is scaled to fit as a player shows it, then bordered and given the frame's
+    # sample aspect.
+    --enable-filter=bwdif,pad,setsar
     # Input side: every decoder, demuxer and parser stays enabled (FFmpeg's default).
 )
 
