@@ -57,6 +57,10 @@ int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*comm
         app::FrmSettings = frmSettings.get();
         startUp.Publish(form1->Handle());
         form1->QueueVideoFiles(files);
+        // Asked only once the program is whole and its window shows.
+        if (files.empty()) {
+            form1->OfferLeftQueueWhenShown();
+        }
         application.Run();
         app::FrmSettings = nullptr;
         frmSettings.reset();

@@ -1,12 +1,14 @@
 #include "app/RowOutput.h"
 
 #include "app/EncoderLogClaim.h"
+#include "core/PrivateOutput.h"
 #include "core/uFunctions.h"
 #include "win/WinText.h"
 #include "win/uFunctions.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 namespace quill::app {
 
@@ -51,10 +53,16 @@ bool ClaimPath(const std::wstring& path, win::UniqueHandle& claim) {
 // The private name of a run: the final name's stem, then ".~quill", this copy's process id and
 // a number of its own, then ".mp4", which names the format as the final name does.
 std::wstring PrivateCandidate(const std::wstring& finalPath) {
-    static std::atomic<unsigned> counter{0};
-    const std::wstring stem = finalPath.substr(0, finalPath.size() - 4); // without ".mp4"
-    return stem + L".~quill" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-           std::to_wstring(++counter) + L".mp4";
+    static std::atomic<std::uint32_t> counter{0};
+    return win::ToWide(PrivateOutputPath(win::ToText(finalPath), GetCurrentProcessId(), ++counter));
+}
+
+// Whether a running copy (this one included) claims the final path. A claim we may not open
+// is another user's copy's, and counts.
+bool PathClaimed(const std::wstring& path) {
+    const win::UniqueHandle claim(
+        OpenMutexW(SYNCHRONIZE, FALSE, PathClaimName(kClaimPrefix, path).c_str()));
+    return claim || GetLastError() == ERROR_ACCESS_DENIED;
 }
 
 } // namespace
@@ -73,8 +81,31 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
                                 static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
+void DeleteLeftPrivateOutputs(const std::wstring& folder) {
+    const std::wstring prefix = win::ToWide(IncludeTrailingBackslash(win::ToText(folder)));
+    WIN32_FIND_DATAW data{};
+    const win::UniqueFindHandle find(
+        FindFirstFileW((prefix + win::ToWide(PrivateOutputPattern)).c_str(), &data));
+    if (!find) {
+        return;
+    }
+    do {
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            continue;
+        }
+        const std::wstring path = prefix + data.cFileName;
+        const Text final = FinalPathOfPrivate(win::ToText(path));
+        // A running copy claims its final name before it makes its private file and keeps the
+        // claim until that file is published or gone: an unclaimed one is a dead copy's.
+        if (!final.empty() && !PathClaimed(win::ToWide(final))) {
+            win::ForceDeleteFile(path);
+        }
+    } while (FindNextFileW(find.get(), &data));
+}
+
 RowOutput::RowOutput(const std::wstring& folder, const std::wstring& source,
                      const std::vector<std::wstring>& taken) {
+    DeleteLeftPrivateOutputs(folder);
     const std::wstring plain = OutputFilePath(folder, source);
     const std::wstring stem = plain.substr(0, plain.size() - 4);
     const auto takenHere = [&](const std::wstring& path) {

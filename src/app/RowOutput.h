@@ -30,10 +30,15 @@ std::wstring FullPath(const std::wstring& path);
 // Whether two paths name the same file as Windows compares names (letter case folded).
 bool SamePath(const std::wstring& a, const std::wstring& b);
 
+// Deletes the private outputs in the folder that copies which no longer run left behind
+// (killed mid-row): those whose final name no running copy claims.
+void DeleteLeftPrivateOutputs(const std::wstring& folder);
+
 class RowOutput {
 public:
-    // Chooses and claims the final name in `folder` for `source`, passing over the paths in
-    // `taken`, and makes the private file the encoder will write.
+    // Deletes what dead copies left in `folder` (DeleteLeftPrivateOutputs), chooses and claims
+    // the final name in `folder` for `source`, passing over the paths in `taken`, and makes
+    // the private file the encoder will write.
     RowOutput(const std::wstring& folder, const std::wstring& source,
               const std::vector<std::wstring>& taken);
     // Whatever was not published goes; the claim on the final name is let go.

@@ -133,6 +133,10 @@ LRESULT TForm1::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         DragFinish(drop);
         return 0;
     }
+    if (message == kOfferLeftQueueMessage) {
+        RunHandler([&] { OfferLeftQueue(); });
+        return 0;
+    }
     if (message == WM_COPYDATA) {
         return WMCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam)) ? TRUE : FALSE;
     }
@@ -171,13 +175,16 @@ void TForm1::WMSysCommand(UINT message, WPARAM wParam, LPARAM lParam) {
     // Close item all send exactly SC_CLOSE.
     if (wParam == SC_CLOSE) {
         ClosingRequested = TRUE;
+        LetBatchGo();
         encoder_.EndEncoder();
     }
     TForm::WMSysCommand(message, wParam, lParam);
 }
 
 void TForm1::CloseRequested() {
-    // The application ends: its encoder goes with it, at once.
+    // The application ends: its encoder goes with it, at once, and so does the batch's hold on
+    // the computer and its queue file.
+    LetBatchGo();
     encoder_.EndEncoder();
     TForm::CloseRequested();
 }

@@ -4,6 +4,7 @@
 
 #include "app/EncoderLogClaim.h"
 #include "app/EncoderSupervisor.h"
+#include "app/QueueKeeper.h"
 #include "app/RowOutput.h"
 #include "core/Text.h"
 #include "core/Verdict.h"
@@ -13,6 +14,7 @@
 #include "ui/GraphicControls.h"
 #include "ui/ListView.h"
 #include "ui/ProgressBar.h"
+#include "win/KeepAwake.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -34,6 +36,9 @@ extern BOOL StopRequested;
 extern std::wstring ErrorText;
 // The duration of the clip now being converted, as read from the encoder log.
 extern std::wstring DurationText;
+
+// Posted to the main window at start: OfferLeftQueue once the window shows.
+inline constexpr UINT kOfferLeftQueueMessage = WM_APP + 1;
 
 // Our key below HKEY_CURRENT_USER.
 inline constexpr wchar_t RegKeyPath[] = L"\\Software\\Orbelund\\Quillmere\\";
@@ -92,6 +97,16 @@ public:
     // The encoder run of the row being converted, and the last run's outcome.
     EncoderSupervisor& Encoder() { return encoder_; }
 
+    // Once the window shows, offers back the queue of a copy that ended during a conversion
+    // (a start without files does this).
+    void OfferLeftQueueWhenShown();
+    // Asks whether the files a copy that ended during a conversion did not convert are to be
+    // queued again: Yes queues them and sets their preset and folder back. The queue file
+    // goes either way. Nothing is asked when no such file is there.
+    void OfferLeftQueue();
+    // The file of the running batch's queue; nothing between batches, after Stop or a close.
+    const QueueKeeper* KeptQueue() const { return queueKeeper_ ? &*queueKeeper_ : nullptr; }
+
 protected:
     void WMSysCommand(UINT message, WPARAM wParam, LPARAM lParam) override;
     void CloseRequested() override;
@@ -104,8 +119,14 @@ private:
     void SetBatchButtons(bool running);
     // Sets a row's status text, when the row is still there.
     void SetRowStatus(int row, const std::wstring& status);
-    // Converts one row of the list and writes its status.
-    void ConvertRow(int row);
+    // Converts one row of the list and writes its status. True when it was converted.
+    bool ConvertRow(int row);
+    // Writes the running batch's queue file anew: rows queued since, the row converted, the
+    // preset and the folder now chosen.
+    void KeepQueue();
+    // Stop, a close or the end of the session: the computer may sleep again and the queue
+    // file goes, at once.
+    void LetBatchGo();
     // What the row's run left to judge it by.
     RunFacts GatherFacts(const RowOutput& output);
     // The outputs no later row of this batch may take: those the rows before chose, and the
@@ -142,6 +163,10 @@ private:
     int currentRow_ = -1;
     RowOutput* rowOutput_ = nullptr;
     bool sessionEnded_ = false;
+    // While the batch runs: the computer kept awake, and its queue kept in a file.
+    std::optional<win::KeepAwake> awake_;
+    std::optional<QueueKeeper> queueKeeper_;
+    QueueRecord queueRecord_;
 };
 
 extern TForm1* Form1;

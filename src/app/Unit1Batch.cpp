@@ -30,6 +30,8 @@ constexpr wchar_t kCompletionSound[] = L"sound\\music-box-big-daddy.wav";
 constexpr UINT kShutDownFlags = EWX_POWEROFF | EWX_FORCE;                        // 12
 constexpr UINT kWarningBoxType = MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST; // 0x50030
 constexpr wchar_t kShutdownBlockReason[] = L"Quillmere is converting video files.";
+// What "powercfg /requests" says keeps the computer awake.
+constexpr wchar_t kAwakeReason[] = L"Quillmere is converting video files";
 constexpr wchar_t kOutputDirValue[] = L"edOutputDir";
 
 // An error message on one line, for a row's status.
@@ -128,7 +130,7 @@ RunFacts TForm1::GatherFacts(const RowOutput& output) {
 }
 
 // The life of one row.
-void TForm1::ConvertRow(int row) {
+bool TForm1::ConvertRow(int row) {
     SetRowStatus(row, L"Converting...");
     ErrorText.clear();
     ProgressBar1->SetPosition(0);
@@ -162,6 +164,8 @@ void TForm1::ConvertRow(int row) {
         if (status != L"Converted" && status != L"Stopped") {
             TaskbarProgress().ShowError();
         }
+        ProgressBar1->SetPosition(0);
+        return status == L"Converted";
     } catch (const std::exception& error) {
         // The error goes on to the error report; the row does not stay "Converting...", and
         // what the ended run wrote goes with it.
@@ -169,7 +173,24 @@ void TForm1::ConvertRow(int row) {
         SetRowStatus(row, L"Error: " + OneLine(win::ExceptionMessage(error)));
         throw;
     }
-    ProgressBar1->SetPosition(0);
+}
+
+void TForm1::KeepQueue() {
+    if (!queueKeeper_) {
+        return;
+    }
+    // Rows are only ever added during a batch (files handed over), never removed.
+    for (int row = static_cast<int>(queueRecord_.rows.size()); row < Lv->ItemCount(); ++row) {
+        queueRecord_.rows.push_back({win::ToText(Lv->Caption(row)), false});
+    }
+    queueRecord_.preset = ComboBox1->ItemIndex();
+    queueRecord_.outputFolder = win::ToText(FullOutputFolder(edOutputDir->Text()));
+    queueKeeper_->Write(queueRecord_);
+}
+
+void TForm1::LetBatchGo() {
+    awake_.reset();
+    queueKeeper_.reset();
 }
 
 void TForm1::ResolveOutputFolder() {
@@ -200,7 +221,8 @@ void TForm1::btnConvertClick(ui::TControl& /*sender*/) {
     }
     ResolveOutputFolder();
 
-    // Whatever ends the batch, an error included, the buttons come back to idle.
+    // Whatever ends the batch, an error included, the buttons come back to idle, the computer
+    // may sleep again and the queue file goes.
     struct BatchState {
         TForm1& form;
         explicit BatchState(TForm1& f) : form(f) {
@@ -208,8 +230,12 @@ void TForm1::btnConvertClick(ui::TControl& /*sender*/) {
             form.SetBatchButtons(true);
             // Logging off or shutting down asks first, and is told why not now.
             ShutdownBlockReasonCreate(form.Handle(), kShutdownBlockReason);
+            form.awake_.emplace(kAwakeReason);
+            form.queueRecord_ = {};
+            form.queueKeeper_.emplace();
         }
         ~BatchState() {
+            form.LetBatchGo();
             ShutdownBlockReasonDestroy(form.Handle());
             TaskbarProgress().Clear();
             form.SetBatchButtons(false);
@@ -223,13 +249,18 @@ void TForm1::btnConvertClick(ui::TControl& /*sender*/) {
     ClosingRequested = FALSE;
     sessionEnded_ = false;
     batchOutputs_.clear();
+    KeepQueue();
     const int rowCount = Lv->ItemCount();
     for (int row = 0; row < rowCount; ++row) {
         if (ClosingRequested || StopRequested || ui::Application().Terminated()) {
             break;
         }
-        ConvertRow(row);
+        if (ConvertRow(row) && row < static_cast<int>(queueRecord_.rows.size())) {
+            queueRecord_.rows[row].converted = true;
+        }
+        KeepQueue();
     }
+    LetBatchGo();
     // A session that ends wants no switch-off request and no sound.
     if (!sessionEnded_) {
         RunCompletionActions();
@@ -238,6 +269,7 @@ void TForm1::btnConvertClick(ui::TControl& /*sender*/) {
 
 void TForm1::btnStopClick(ui::TControl& /*sender*/) {
     StopRequested = TRUE;
+    LetBatchGo();
     // At once, whatever window shows by the time the supervision looks again.
     encoder_.EndEncoder();
     // Add comes back at once; Convert only once the stopped row has ended and the batch
@@ -260,12 +292,47 @@ void TForm1::WMEndSession(bool ending) {
     // no later row starts.
     sessionEnded_ = true;
     StopRequested = TRUE;
+    LetBatchGo();
     encoder_.EndEncoderAndWait();
     if (rowOutput_ != nullptr) {
         rowOutput_->Discard();
     }
     if (currentRow_ >= 0) {
         SetRowStatus(currentRow_, L"Stopped");
+    }
+}
+
+void TForm1::OfferLeftQueueWhenShown() {
+    PostMessageW(Handle(), kOfferLeftQueueMessage, 0, 0);
+}
+
+void TForm1::OfferLeftQueue() {
+    const std::optional<LeftQueue> left = FindLeftQueue(ComboBox1->ItemCount());
+    if (!left) {
+        return;
+    }
+    std::vector<std::wstring> paths;
+    for (const Text& path : RowsNotConverted(left->record)) {
+        paths.push_back(win::ToWide(path));
+    }
+    if (paths.empty()) {
+        left->Forget();
+        return;
+    }
+    const std::wstring question = L"Quillmere ended during a conversion. Queue the " +
+                                  std::to_wstring(paths.size()) +
+                                  L" files that were not converted again?";
+    const int answer = MessageBoxW(Handle(), question.c_str(), ui::Application().Title().c_str(),
+                                   MB_YESNO | MB_ICONQUESTION);
+    // While the question shows, the file stays claimed: a second start asks nothing about it.
+    left->Forget();
+    if (answer != IDYES || ui::Application().Terminated()) {
+        return;
+    }
+    QueueVideoFiles(paths);
+    ComboBox1->SetItemIndex(left->record.preset);
+    if (!left->record.outputFolder.empty()) {
+        edOutputDir->SetText(win::ToWide(left->record.outputFolder));
     }
 }
 

@@ -117,8 +117,8 @@ inline HWND FindThreadDialog() {
     return found;
 }
 
-// Reads the box and presses its OK button.
-inline MessageBoxSeen AnswerMessageBox(HWND box) {
+// Reads the box.
+inline MessageBoxSeen ReadMessageBox(HWND box) {
     MessageBoxSeen seen;
     wchar_t text[1024] = {};
     GetWindowTextW(box, text, 1024);
@@ -128,7 +128,13 @@ inline MessageBoxSeen AnswerMessageBox(HWND box) {
     seen.text = text;
     seen.owner = GetWindow(box, GW_OWNER);
     EnumChildWindows(box, &TakeShownIcon, reinterpret_cast<LPARAM>(&seen.icon));
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return seen;
+}
+
+// Reads the box and presses its button (OK unless told).
+inline MessageBoxSeen AnswerMessageBox(HWND box, int button = IDOK) {
+    const MessageBoxSeen seen = ReadMessageBox(box);
+    PostMessageW(box, WM_COMMAND, button, 0);
     return seen;
 }
 

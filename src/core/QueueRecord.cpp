@@ -1,0 +1,212 @@
+#include "core/QueueRecord.h"
+
+#include <cstdint>
+
+namespace quill {
+
+namespace {
+
+constexpr std::string_view kFirstLine = "Quillmere queue 1";
+constexpr std::string_view kPreset = "preset ";
+constexpr std::string_view kFolder = "folder ";
+constexpr std::string_view kConverted = "+ ";
+constexpr std::string_view kWaiting = "- ";
+constexpr std::string_view kEnd = "end ";
+constexpr char kHex[] = "0123456789ABCDEF";
+
+std::uint64_t Check(std::string_view bytes) {
+    std::uint64_t hash = 14695981039346656037ull; // FNV-1a
+    for (const char c : bytes) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return hash;
+}
+
+void AppendEscaped(std::string& out, const Text& text) {
+    for (const char16_t unit : text) {
+        if (unit >= 0x20 && unit < 0x7F && unit != u'%') {
+            out.push_back(static_cast<char>(unit));
+            continue;
+        }
+        out.push_back('%');
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            out.push_back(kHex[(unit >> shift) & 0xF]);
+        }
+    }
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+std::optional<Text> Unescape(std::string_view field) {
+    Text text;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        if (c != '%') {
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
+                return std::nullopt;
+            }
+            text.push_back(static_cast<char16_t>(c));
+            continue;
+        }
+        if (field.size() - i < 5) {
+            return std::nullopt;
+        }
+        unsigned unit = 0;
+        for (std::size_t k = 1; k <= 4; ++k) {
+            const int digit = HexDigit(field[i + k]);
+            if (digit < 0) {
+                return std::nullopt;
+            }
+            unit = unit * 16 + static_cast<unsigned>(digit);
+        }
+        text.push_back(static_cast<char16_t>(unit));
+        i += 4;
+    }
+    return text;
+}
+
+// A decimal number of at most `maxDigits` digits, no sign, no leading zero.
+std::optional<std::uint64_t> Number(std::string_view digits, std::size_t maxDigits) {
+    if (digits.empty() || digits.size() > maxDigits || (digits.size() > 1 && digits[0] == '0')) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value;
+}
+
+// Takes the next line (without its "\n") off the front of `rest`; nothing when no whole line
+// is left.
+std::optional<std::string_view> NextLine(std::string_view& rest) {
+    const std::size_t end = rest.find('\n');
+    if (end == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+    return line;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+} // namespace
+
+std::string WriteQueueRecord(const QueueRecord& record) {
+    std::string out;
+    out.reserve(64 + record.outputFolder.size() + record.rows.size() * 64);
+    out.append(kFirstLine).push_back('\n');
+    out.append(kPreset).append(std::to_string(record.preset)).push_back('\n');
+    out.append(kFolder);
+    AppendEscaped(out, record.outputFolder);
+    out.push_back('\n');
+    for (const QueuedRow& row : record.rows) {
+        out.append(row.converted ? kConverted : kWaiting);
+        AppendEscaped(out, row.path);
+        out.push_back('\n');
+    }
+    const std::uint64_t check = Check(out);
+    out.append(kEnd).append(std::to_string(record.rows.size())).push_back(' ');
+    for (int shift = 60; shift >= 0; shift -= 4) {
+        out.push_back(kHex[(check >> shift) & 0xF]);
+    }
+    out.push_back('\n');
+    return out;
+}
+
+std::optional<QueueRecord> ReadQueueRecord(std::string_view bytes, int presetCount) {
+    std::string_view rest = bytes;
+    const auto first = NextLine(rest);
+    if (!first || *first != kFirstLine) {
+        return std::nullopt;
+    }
+    QueueRecord record;
+    const auto presetLine = NextLine(rest);
+    if (!presetLine || !StartsWith(*presetLine, kPreset)) {
+        return std::nullopt;
+    }
+    const auto preset = Number(presetLine->substr(kPreset.size()), 9);
+    if (!preset || *preset >= static_cast<std::uint64_t>(presetCount < 0 ? 0 : presetCount)) {
+        return std::nullopt;
+    }
+    record.preset = static_cast<int>(*preset);
+    const auto folderLine = NextLine(rest);
+    if (!folderLine || !StartsWith(*folderLine, kFolder)) {
+        return std::nullopt;
+    }
+    auto folder = Unescape(folderLine->substr(kFolder.size()));
+    if (!folder) {
+        return std::nullopt;
+    }
+    record.outputFolder = std::move(*folder);
+    for (;;) {
+        const std::size_t checked = bytes.size() - rest.size();
+        const auto line = NextLine(rest);
+        if (!line) {
+            return std::nullopt; // cut short
+        }
+        const bool converted = StartsWith(*line, kConverted);
+        if (converted || StartsWith(*line, kWaiting)) {
+            if (record.rows.size() >= QueueRecordMaxRows) {
+                return std::nullopt;
+            }
+            auto path = Unescape(line->substr(kConverted.size()));
+            if (!path || path->empty()) {
+                return std::nullopt;
+            }
+            record.rows.push_back({std::move(*path), converted});
+            continue;
+        }
+        if (!StartsWith(*line, kEnd) || !rest.empty()) {
+            return std::nullopt;
+        }
+        // "end <rows> <check>": both must agree with what came before.
+        const std::string_view tail = line->substr(kEnd.size());
+        const std::size_t space = tail.find(' ');
+        if (space == std::string_view::npos || tail.size() - space - 1 != 16) {
+            return std::nullopt;
+        }
+        const auto count = Number(tail.substr(0, space), 7);
+        if (!count || *count != record.rows.size()) {
+            return std::nullopt;
+        }
+        std::uint64_t check = 0;
+        for (const char c : tail.substr(space + 1)) {
+            const int digit = HexDigit(c);
+            if (digit < 0) {
+                return std::nullopt;
+            }
+            check = check * 16 + static_cast<std::uint64_t>(digit);
+        }
+        if (check != Check(bytes.substr(0, checked))) {
+            return std::nullopt;
+        }
+        return record;
+    }
+}
+
+std::vector<Text> RowsNotConverted(const QueueRecord& record) {
+    std::vector<Text> paths;
+    for (const QueuedRow& row : record.rows) {
+        if (!row.converted) {
+            paths.push_back(row.path);
+        }
+    }
+    return paths;
+}
+
+} // namespace quill
