@@ -647,10 +647,15 @@ DWORD QuillmereProcess() {
     return 0;
 }
 
-// msgbox [ok] [ms]: waits for a message box of Quillmere, prints its caption and text,
-// and with "ok" answers it.
+// msgbox [ok|yes|no] [ms]: waits for a message box of Quillmere, prints its caption and text,
+// and with "ok", "yes" or "no" presses that button.
 void MessageBoxCommand(const Args& args) {
-    const bool answer = !args.empty() && args[0] == L"ok";
+    // The button that answers it, if one is named.
+    int button = 0;
+    if (!args.empty()) {
+        button = args[0] == L"ok" ? IDOK : args[0] == L"yes" ? IDYES : args[0] == L"no" ? IDNO : 0;
+    }
+    const bool answer = button != 0;
     HWND box = nullptr;
     WaitUntil(
         [&] {
@@ -664,7 +669,7 @@ void MessageBoxCommand(const Args& args) {
     }
     PrintLine(WindowText(box) + L"\t" + MessageBoxText(box));
     if (answer) {
-        PressDialogButton(box, IDOK);
+        PressDialogButton(box, button);
         if (!WaitUntil([&] { return !IsWindow(box); }, kDialogWait)) {
             Fail(L"the message box did not close");
         }
@@ -1073,7 +1078,7 @@ const Command kCommands[] = {
     {L"add-cancel", L"  Add, then cancel the open-file dialog", AddCancelCommand},
     {L"browse", L"<folder>  \"...\", then choose the folder in the folder browser", BrowseCommand},
     {L"browse-cancel", L"  \"...\", then cancel the folder browser", BrowseCancelCommand},
-    {L"msgbox", L"[ok] [ms]  wait for a message box: caption and text; ok answers it",
+    {L"msgbox", L"[ok|yes|no] [ms]  wait for a message box: caption and text; answer it so",
      MessageBoxCommand, true},
     {L"windows", L"  visible top-level windows of every process", WindowsCommand},
     {L"wait-titled", L"<title> [ms]  wait for a window of that title", WaitTitledCommand},
