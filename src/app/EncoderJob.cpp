@@ -12,6 +12,7 @@
 #include "app/EncoderJob.h"
 
 #include "ui/Application.h"
+#include "win/uFunctions.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,7 +23,7 @@ namespace quill::app {
 namespace {
 
 // When the encoder has ended but its job still holds a process, the job is looked at again
-// after this long.
+// after this long (EndAndWait; the pumping wait does the same by itself).
 constexpr DWORD kJobDrainPollMs = 5;
 
 bool Signalled(HANDLE process) {
@@ -203,28 +204,9 @@ bool RunOver(HANDLE process, const EncoderJob* job) {
 }
 
 void WaitOnRun(HANDLE process, const EncoderJob* job, DWORD milliseconds) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     ui::TApplication& application = ui::Application();
-    for (;;) {
-        application.ProcessMessages();
-        if (application.Terminated() || RunOver(process, job)) {
-            return;
-        }
-        const Clock::time_point now = Clock::now();
-        if (now >= deadline) {
-            return;
-        }
-        auto slice = static_cast<DWORD>(
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
-        DWORD count = 1;
-        if (Signalled(process)) {
-            // The encoder has gone; the job is letting go of it.
-            count = 0;
-            slice = std::min(slice, kJobDrainPollMs);
-        }
-        MsgWaitForMultipleObjectsEx(count, &process, slice, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
+    win::WaitPumping(process, win::SteadyClock::now() + std::chrono::milliseconds(milliseconds),
+                     [&] { return application.Terminated() || RunOver(process, job); });
 }
 
 } // namespace quill::app

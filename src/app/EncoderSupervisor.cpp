@@ -100,7 +100,7 @@ bool EncoderSupervisor::FinishLogScan() {
                 return true;
             }
             // A long log: the window stays usable between the pieces.
-            ui::Application().ProcessMessages();
+            win::Delay(0);
             continue;
         }
         if (GetTickCount() - start >= kLogRetryMs) {
@@ -198,7 +198,7 @@ void EncoderSupervisor::WatchEncoderStart(HANDLE process) {
         const bool ended = RunOver(process, current_);
         read = log_.ReadNew(kScanBudget, ended);
         while (ended && read && !log_.CaughtUp() && !EndPending()) {
-            ui::Application().ProcessMessages();
+            win::Delay(0);
             read = log_.ReadNew(kScanBudget, true);
         }
         if (log_.Scan().DurationSettled() || !log_.Scan().KnownError().empty() || EndPending()) {

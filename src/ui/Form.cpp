@@ -3,6 +3,7 @@
 #include "ui/Buttons.h"
 #include "ui/Panel.h"
 #include "win/Dpi.h"
+#include "win/uFunctions.h"
 
 #include <windowsx.h>
 
@@ -335,12 +336,8 @@ void TForm::ShowModal() {
         Show();
         SetActiveWindow(handle_);
         TApplication& app = Application();
-        while (Visible() && !app.Terminated()) {
-            app.ProcessMessages();
-            if (Visible() && !app.Terminated()) {
-                WaitMessage();
-            }
-        }
+        win::WaitPumping(nullptr, win::SteadyClock::time_point::max(),
+                         [&] { return !Visible() || app.Terminated(); });
     }
     Hide();
     if (previouslyActive != nullptr && IsWindow(previouslyActive)) {

@@ -9,6 +9,7 @@
 #include <shlobj.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 
@@ -20,6 +21,8 @@ constexpr DWORD kPathUnits = MAX_PATH; // 260 units plus the terminator
 
 // A process that refused a termination gets this long to show that it is ending.
 constexpr DWORD kEndingGraceMs = 500;
+// A signalled handle that does not end a wait is looked at again after this long.
+constexpr DWORD kSignalledPollMs = 5;
 
 std::wstring WithTrailingBackslash(const std::wstring& path) {
     return ToWide(quill::IncludeTrailingBackslash(ToText(path)));
@@ -270,30 +273,48 @@ std::int64_t GetFileSize64(const std::wstring& fileName) {
 
 // --- Waiting ---------------------------------------------------------------
 
-void Delay(int milliseconds) {
-    // A high-resolution monotonic clock: the tick count moves in steps of up to
-    // 16 ms on Windows and would let a wait end early.
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    const std::chrono::milliseconds wanted(milliseconds);
+bool WaitPumping(HANDLE handle, SteadyClock::time_point deadline,
+                 const std::function<bool()>& done) {
+    // A high-resolution monotonic clock: the tick count moves in steps of up to 16 ms on
+    // Windows and would let a wait end early.
     for (;;) {
         if (messagePump != nullptr) {
             messagePump();
         }
-        const Clock::duration elapsed = Clock::now() - start;
-        if (elapsed >= wanted) {
-            return;
+        if (done && done()) {
+            return true;
         }
-        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(wanted - elapsed);
+        const SteadyClock::time_point now = SteadyClock::now();
+        if (now >= deadline) {
+            return false;
+        }
+        DWORD slice = INFINITE;
+        if (deadline != SteadyClock::time_point::max()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+            slice = static_cast<DWORD>(std::min<std::int64_t>(left.count(), 0x7FFFFFFF));
+        }
+        DWORD count = handle != nullptr ? 1 : 0;
+        if (count == 1 && ::WaitForSingleObject(handle, 0) == WAIT_OBJECT_0) {
+            count = 0;
+            slice = std::min(slice, kSignalledPollMs);
+        }
         if (messagePump == nullptr) {
-            ::Sleep(static_cast<DWORD>(remaining.count()));
+            if (count == 1) {
+                ::WaitForSingleObject(handle, slice);
+            } else {
+                ::Sleep(slice);
+            }
             continue;
         }
-        // Sleep until a message arrives or the time is up, rather than waking every
-        // millisecond: a supervised encoder then costs next to no processor time.
-        ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(remaining.count()),
-                                      QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        // Sleep until a message arrives, the handle is signalled or the time is up, rather
+        // than waking every millisecond: a supervised encoder then costs next to no processor
+        // time.
+        ::MsgWaitForMultipleObjectsEx(count, &handle, slice, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
+}
+
+void Delay(int milliseconds) {
+    WaitPumping(nullptr, SteadyClock::now() + std::chrono::milliseconds(milliseconds));
 }
 
 MessagePump SetMessagePump(MessagePump pump) {
