@@ -13,6 +13,7 @@
 #include "app/Unit1.h"
 #include "core/EncoderCommandLine.h"
 #include "core/EncoderLog.h"
+#include "core/ScopeExit.h"
 #include "core/uFunctions.h"
 #include "ui/Application.h"
 #include "win/Errors.h"
@@ -63,18 +64,6 @@ win::UniqueFileHandle CreateLog(const std::wstring& path, const std::string& fir
     }
     return log;
 }
-
-// Registers a run as the current one while it is supervised.
-class CurrentRun {
-public:
-    CurrentRun(EncoderJob*& slot, EncoderJob& run) : slot_(slot) { slot_ = &run; }
-    ~CurrentRun() { slot_ = nullptr; }
-    CurrentRun(const CurrentRun&) = delete;
-    CurrentRun& operator=(const CurrentRun&) = delete;
-
-private:
-    EncoderJob*& slot_;
-};
 
 } // namespace
 
@@ -146,7 +135,9 @@ void EncoderSupervisor::RunEncoder(const std::wstring& programPath,
         return;
     }
     log_.Reset(logPath, static_cast<std::int64_t>(firstLine.size()));
-    const CurrentRun current(current_, run);
+    // The run is the current one while it is supervised.
+    const ScopeExit notCurrent([this] { current_ = nullptr; });
+    current_ = &run;
 
     WatchEncoderStart(run.Process());
 

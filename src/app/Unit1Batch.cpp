@@ -10,6 +10,7 @@
 
 #include "app/TaskbarProgress.h"
 #include "app/uFrmSettings.h"
+#include "core/ScopeExit.h"
 #include "core/uFunctions.h"
 #include "ui/Application.h"
 #include "win/Errors.h"
@@ -47,26 +48,6 @@ std::wstring OneLine(std::wstring text) {
 std::wstring FileNameOf(const std::wstring& path) {
     return path.substr(path.find_last_of(L"\\/") + 1);
 }
-
-// The row being converted, for the handlers that run inside it (the end of the session).
-class RowInProgress {
-public:
-    RowInProgress(int& row, RowOutput*& output, int current, RowOutput& currentOutput)
-        : row_(row), output_(output) {
-        row_ = current;
-        output_ = &currentOutput;
-    }
-    ~RowInProgress() {
-        row_ = -1;
-        output_ = nullptr;
-    }
-    RowInProgress(const RowInProgress&) = delete;
-    RowInProgress& operator=(const RowInProgress&) = delete;
-
-private:
-    int& row_;
-    RowOutput*& output_;
-};
 
 } // namespace
 
@@ -144,7 +125,13 @@ bool TForm1::ConvertRow(int row) {
     // Claim an output name; the encoder writes a private file beside it.
     RowOutput output(FullOutputFolder(edOutputDir->Text()), source, TakenOutputs());
     batchOutputs_.push_back(output.FinalPath());
-    const RowInProgress inProgress(currentRow_, rowOutput_, row, output);
+    // The row being converted, for the handlers that run inside it (the end of the session).
+    const ScopeExit rowOver([this] {
+        currentRow_ = -1;
+        rowOutput_ = nullptr;
+    });
+    currentRow_ = row;
+    rowOutput_ = &output;
     try {
         // Run FFmpeg in a job and follow its log.
         encoder_.RunEncoder(
@@ -223,27 +210,20 @@ void TForm1::btnConvertClick(ui::TControl& /*sender*/) {
 
     // Whatever ends the batch, an error included, the buttons come back to idle, the computer
     // may sleep again and the queue file goes.
-    struct BatchState {
-        TForm1& form;
-        explicit BatchState(TForm1& f) : form(f) {
-            form.batchRunning_ = true;
-            form.SetBatchButtons(true);
-            // Logging off or shutting down asks first, and is told why not now.
-            ShutdownBlockReasonCreate(form.Handle(), kShutdownBlockReason);
-            form.awake_.emplace(kAwakeReason);
-            form.queueRecord_ = {};
-            form.queueKeeper_.emplace();
-        }
-        ~BatchState() {
-            form.LetBatchGo();
-            ShutdownBlockReasonDestroy(form.Handle());
-            TaskbarProgress().Clear();
-            form.SetBatchButtons(false);
-            form.batchRunning_ = false;
-        }
-        BatchState(const BatchState&) = delete;
-        BatchState& operator=(const BatchState&) = delete;
-    } state(*this);
+    const ScopeExit batchOver([this] {
+        LetBatchGo();
+        ShutdownBlockReasonDestroy(Handle());
+        TaskbarProgress().Clear();
+        SetBatchButtons(false);
+        batchRunning_ = false;
+    });
+    batchRunning_ = true;
+    SetBatchButtons(true);
+    // Logging off or shutting down asks first, and is told why not now.
+    ShutdownBlockReasonCreate(Handle(), kShutdownBlockReason);
+    awake_.emplace(kAwakeReason);
+    queueRecord_ = {};
+    queueKeeper_.emplace();
 
     StopRequested = FALSE;
     ClosingRequested = FALSE;

@@ -1,5 +1,6 @@
 #include "ui/Form.h"
 
+#include "core/ScopeExit.h"
 #include "ui/Buttons.h"
 #include "ui/Panel.h"
 #include "win/Dpi.h"
@@ -44,24 +45,6 @@ BOOL CALLBACK CollectEnabledForm(HWND window, LPARAM param) {
     }
     return TRUE;
 }
-
-// Gives the disabled windows back on every way out of the modal loop.
-class ReEnableOnExit {
-public:
-    explicit ReEnableOnExit(const std::vector<HWND>& windows) : windows_(windows) {}
-    ~ReEnableOnExit() {
-        for (HWND window : windows_) {
-            if (IsWindow(window)) {
-                EnableWindow(window, TRUE);
-            }
-        }
-    }
-    ReEnableOnExit(const ReEnableOnExit&) = delete;
-    ReEnableOnExit& operator=(const ReEnableOnExit&) = delete;
-
-private:
-    const std::vector<HWND>& windows_;
-};
 
 // The visible, enabled window that the owner's own dialog shows, if any.
 struct OwnedPopup {
@@ -329,7 +312,14 @@ void TForm::ShowModal() {
                       reinterpret_cast<LPARAM>(&disabled));
     const HWND previouslyActive = GetActiveWindow();
     {
-        const ReEnableOnExit reEnable(disabled.windows);
+        // The disabled windows come back on every way out of the modal loop.
+        const ScopeExit reEnable([&] {
+            for (HWND window : disabled.windows) {
+                if (IsWindow(window)) {
+                    EnableWindow(window, TRUE);
+                }
+            }
+        });
         for (HWND window : disabled.windows) {
             EnableWindow(window, FALSE);
         }
