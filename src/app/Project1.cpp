@@ -7,6 +7,7 @@
 #include "app/uFrmSettings.h"
 #include "ui/Application.h"
 #include "win/Handles.h"
+#include "win/uFunctions.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -24,15 +25,7 @@ std::vector<std::wstring> CommandLineFiles() {
     const quill::win::LocalMemPtr<LPWSTR> args{CommandLineToArgvW(GetCommandLineW(), &count)};
     std::vector<std::wstring> files;
     for (int i = 1; args && i < count; ++i) {
-        const wchar_t* const arg = args.get()[i];
-        const DWORD size = GetFullPathNameW(arg, 0, nullptr, nullptr);
-        std::wstring full(size, L'\0');
-        const DWORD length = size ? GetFullPathNameW(arg, size, full.data(), nullptr) : 0;
-        if (length == 0 || length >= size) {
-            continue;
-        }
-        full.resize(length);
-        files.push_back(std::move(full));
+        files.push_back(quill::win::FullPath(args.get()[i]));
     }
     return files;
 }

@@ -19,24 +19,6 @@ constexpr DWORD kDeleteRetryMs = 1000;
 // Claims on final names are seen by every copy on the machine, in every session.
 constexpr wchar_t kClaimPrefix[] = L"Global\\Quillmere.Output.";
 
-} // namespace
-
-std::wstring FullPath(const std::wstring& path) {
-    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0) {
-        return path;
-    }
-    std::wstring full(size, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-    if (length == 0 || length >= size) {
-        return path;
-    }
-    full.resize(length);
-    return full;
-}
-
-namespace {
-
 // Claims the final path for this copy: a named mutex that stands for it. False when another
 // copy holds it (or a copy of another user, whose mutex we may not open). Where no named
 // object can be made at all, nothing can be claimed, and the path is taken unclaimed.
@@ -73,7 +55,7 @@ std::wstring OutputFilePath(const std::wstring& outputFolder, const std::wstring
 }
 
 std::wstring FullOutputFolder(const std::wstring& folderText) {
-    return folderText.empty() ? folderText : FullPath(folderText);
+    return folderText.empty() ? folderText : win::FullPath(folderText);
 }
 
 bool SamePath(const std::wstring& a, const std::wstring& b) {

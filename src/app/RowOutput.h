@@ -24,9 +24,6 @@ std::wstring OutputFilePath(const std::wstring& outputFolder, const std::wstring
 // itself when it is empty or names none.
 std::wstring FullOutputFolder(const std::wstring& folderText);
 
-// The path made full against the program's current folder; the path itself when it cannot be.
-std::wstring FullPath(const std::wstring& path);
-
 // Whether two paths name the same file as Windows compares names (letter case folded).
 bool SamePath(const std::wstring& a, const std::wstring& b);
 

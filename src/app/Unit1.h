@@ -6,6 +6,7 @@
 #include "app/EncoderSupervisor.h"
 #include "app/QueueKeeper.h"
 #include "app/RowOutput.h"
+#include "app/SettingsKey.h"
 #include "core/Text.h"
 #include "core/Verdict.h"
 #include "ui/Buttons.h"
@@ -39,9 +40,6 @@ extern std::wstring DurationText;
 
 // Posted to the main window at start: OfferLeftQueue once the window shows.
 inline constexpr UINT kOfferLeftQueueMessage = WM_APP + 1;
-
-// Our key below HKEY_CURRENT_USER.
-inline constexpr wchar_t RegKeyPath[] = L"\\Software\\Orbelund\\Quillmere\\";
 
 class TForm1 : public ui::TForm {
 public:

@@ -33,7 +33,6 @@ constexpr UINT kWarningBoxType = MB_ICONWARNING | MB_SETFOREGROUND | MB_TOPMOST;
 constexpr wchar_t kShutdownBlockReason[] = L"Quillmere is converting video files.";
 // What "powercfg /requests" says keeps the computer awake.
 constexpr wchar_t kAwakeReason[] = L"Quillmere is converting video files";
-constexpr wchar_t kOutputDirValue[] = L"edOutputDir";
 
 // An error message on one line, for a row's status.
 std::wstring OneLine(std::wstring text) {
@@ -84,7 +83,7 @@ void TForm1::SetRowStatus(int row, const std::wstring& status) {
 std::vector<std::wstring> TForm1::TakenOutputs() const {
     std::vector<std::wstring> taken = batchOutputs_;
     for (int row = 0; row < Lv->ItemCount(); ++row) {
-        taken.push_back(FullPath(Lv->Caption(row)));
+        taken.push_back(win::FullPath(Lv->Caption(row)));
     }
     return taken;
 }
@@ -189,7 +188,7 @@ void TForm1::ResolveOutputFolder() {
     // "." or "..\out" meant a folder relative to whatever the open-file dialog last showed:
     // the box and the stored folder now say which.
     edOutputDir->SetText(full);
-    win::RegWriteString(HKEY_CURRENT_USER, RegKeyPath, kOutputDirValue, full);
+    win::RegWriteString(HKEY_CURRENT_USER, RegKeyPath, OutputFolderValue, full);
 }
 
 void TForm1::btnConvertClick(ui::TControl& /*sender*/) {

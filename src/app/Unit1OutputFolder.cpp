@@ -17,8 +17,6 @@ namespace quill::app {
 
 namespace {
 
-constexpr wchar_t kOutputDirValue[] = L"edOutputDir";
-
 // Creates the folder together with every missing parent. The outcome is the caller's
 // to test; only an empty path is refused outright.
 void ForceDirectories(const std::wstring& folder) {
@@ -65,9 +63,9 @@ private:
 
 void TForm1::FormCreate() {
     std::wstring folder;
-    if (win::RegValueExists(HKEY_CURRENT_USER, RegKeyPath, kOutputDirValue)) {
+    if (win::RegValueExists(HKEY_CURRENT_USER, RegKeyPath, OutputFolderValue)) {
         const std::wstring stored =
-            win::RegReadString(HKEY_CURRENT_USER, RegKeyPath, kOutputDirValue);
+            win::RegReadString(HKEY_CURRENT_USER, RegKeyPath, OutputFolderValue);
         if (win::DirectoryExists(stored)) {
             folder = stored;
         }
@@ -94,7 +92,7 @@ void TForm1::Button3Click(ui::TControl& /*sender*/) {
         return;
     }
     edOutputDir->SetText(win::ToWide(IncludeTrailingBackslash(win::ToText(folder))));
-    win::RegWriteString(HKEY_CURRENT_USER, RegKeyPath, kOutputDirValue, edOutputDir->Text());
+    win::RegWriteString(HKEY_CURRENT_USER, RegKeyPath, OutputFolderValue, edOutputDir->Text());
 }
 
 void TForm1::Button4Click(ui::TControl& /*sender*/) {

@@ -1,5 +1,7 @@
 #include "app/uFrmSettings.h"
 
+#include "app/SettingsKey.h"
+
 #include "win/uRegistryFunctions.h"
 
 namespace quill::app {
@@ -9,7 +11,6 @@ TFrmSettings* FrmSettings = nullptr;
 namespace {
 
 // Our key below HKEY_CURRENT_USER.
-constexpr wchar_t RegKeyPath[] = L"\\Software\\Orbelund\\Quillmere\\";
 
 RECT Box(int left, int top, int width, int height) {
     return RECT{left, top, left + width, top + height};

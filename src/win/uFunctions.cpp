@@ -52,20 +52,6 @@ DWORD TargetAttributes(const std::wstring& path) {
     return info.dwFileAttributes;
 }
 
-std::wstring FullPath(const std::wstring& fileName) {
-    const DWORD needed = ::GetFullPathNameW(fileName.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) {
-        return fileName;
-    }
-    std::wstring full(needed, L'\0');
-    const DWORD length = ::GetFullPathNameW(fileName.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed) {
-        return fileName;
-    }
-    full.resize(length);
-    return full;
-}
-
 // "Cannot open file "<full path>". <reason>"
 [[noreturn]] void RaiseFileError(const wchar_t* what, const std::wstring& fileName, DWORD code,
                                  const std::wstring& reason) {
@@ -208,6 +194,20 @@ std::wstring GetTempDirectory() {
 }
 
 // --- Files -----------------------------------------------------------------
+
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) {
+        return path;
+    }
+    std::wstring full(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) {
+        return path;
+    }
+    full.resize(length);
+    return full;
+}
 
 bool FileExists(const std::wstring& path) {
     const DWORD attributes = TargetAttributes(path);

@@ -42,6 +42,9 @@ std::wstring GetTempDirectory();
 
 // --- Files -----------------------------------------------------------------
 
+// The path made full against the program's current folder; the path itself when it cannot be.
+std::wstring FullPath(const std::wstring& path);
+
 // True when the path names an existing file (not a directory), or an existing
 // directory; both follow symbolic links and junctions to what they point at.
 bool FileExists(const std::wstring& path);
