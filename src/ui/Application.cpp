@@ -20,7 +20,8 @@ TApplication& Application() {
 }
 
 void TApplication::Initialize() {
-    // The shell's pickers and the imaging component that decodes our pictures need COM.
+    // The shell's pickers and the taskbar button need COM (our pictures are decoded by our own
+    // PNG decoder, core/Png.h, which needs none).
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof(controls);
