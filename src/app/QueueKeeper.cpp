@@ -125,7 +125,9 @@ QueueKeeper::QueueKeeper() {
 
 QueueKeeper::~QueueKeeper() {
     if (claim_) {
-        win::ForceDeleteFile(path_);
+        if (!keep_) {
+            win::ForceDeleteFile(path_);
+        }
         win::ForceDeleteFile(private_);
     }
 }
