@@ -127,15 +127,16 @@ quill_wine_stop() {
 }
 
 # The process id of the wineserver that serves the prefix given, if one runs (nothing
-# printed, status 1, when none does). Wine keeps a prefix's server in
-# /tmp/.wine-<uid>/server-<device>-<inode of the prefix>, and the server works in that folder.
+# printed, status 1, when none does). A prefix's server works in a folder named after the
+# device and inode of the prefix (server-<device>-<inode>, in hexadecimal) in Wine's folder of
+# the user's temporary files.
 quill_wine_server_pid() {
-    local prefix=$1 dir proc
+    local prefix=$1 name proc cwd
     [ -d "$prefix" ] || return 1
-    dir=/tmp/.wine-$(id -u)/server-$(stat -L -c '%d %i' "$prefix" | awk '{ printf "%x-%x", $1, $2 }')
-    [ -d "$dir" ] || return 1
+    name=server-$(stat -L -c '%d %i' "$prefix" | awk '{ printf "%x-%x", $1, $2 }')
     for proc in /proc/[0-9]*; do
-        if [ "$(readlink "$proc/cwd" 2>/dev/null)" = "$dir" ] &&
+        cwd=$(readlink "$proc/cwd" 2>/dev/null) || continue
+        if [ "${cwd##*/}" = "$name" ] &&
             case "$(cat "$proc/comm" 2>/dev/null)" in wineserver*) true ;; *) false ;; esac; then
             printf '%s\n' "${proc#/proc/}"
             return 0
@@ -149,6 +150,7 @@ quill_wine_server_pid() {
 quill_x_server_pid() {
     local n=${1#:} pid
     n=${n%%.*}
+    [ -f "/tmp/.X$n-lock" ] || return 1
     pid=$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null) || return 1
     case "$pid" in '' | *[!0-9]*) return 1 ;; esac
     case "$(cat "/proc/$pid/comm" 2>/dev/null)" in
