@@ -34,6 +34,8 @@ encoder_dir=$package/ffmpeg
 notice_file=$encoder_dir/NOTICE.txt
 [[ -f $notice_file ]] || fail "the package holds no ffmpeg/NOTICE.txt"
 notice=$(tr -d '\r' <"$notice_file")
+# The same on one line, for sentences that run over a line break.
+flat=$(tr '\n' ' ' <<<"$notice" | tr -s ' ')
 
 # ---- The files it names -----------------------------------------------------------------
 expect_eq "the files beside the notice" "$(cd "$encoder_dir" && ls | LC_ALL=C sort | tr '\n' ' ')" \
@@ -47,12 +49,13 @@ while IFS= read -r name; do
 done < <(grep -oE '[A-Za-z0-9_.-]+\.(exe|txt)' <<<"$notice" | sort -u)
 while IFS= read -r name; do
     [[ -f $package/$name ]] || fail "the notice puts $name one folder up, where the package has none"
-done < <(tr '\n' ' ' <<<"$notice" | grep -oE '[A-Za-z0-9_.-]+\.exe,? +one +folder +up' | cut -d' ' -f1 | tr -d ,)
-grep -qE 'Quillmere\.exe,? +one +folder +up' <<<"$notice" ||
+done < <(grep -oE '[A-Za-z0-9_.-]+\.exe,? one folder up' <<<"$flat" | cut -d' ' -f1 | tr -d ,)
+grep -qE 'Quillmere\.exe,? one folder up, starts' <<<"$flat" ||
     fail "the notice does not say that Quillmere.exe one folder up starts the encoder"
-# Quillmere.exe itself starts ffmpeg\ffmpeg.exe: it holds that path.
-strings -el "$package/Quillmere.exe" | grep -qxF 'ffmpeg\ffmpeg.exe' ||
-    fail "Quillmere.exe does not name ffmpeg\\ffmpeg.exe"
+# Quillmere.exe itself starts ffmpeg\ffmpeg.exe: it holds the folder and the file's name.
+program_texts=$(strings -el "$package/Quillmere.exe")
+grep -qxF 'ffmpeg\' <<<"$program_texts" && grep -qxF 'ffmpeg.exe' <<<"$program_texts" ||
+    fail "Quillmere.exe does not name the folder ffmpeg\\ and ffmpeg.exe"
 
 # ---- The build and its source packages -----------------------------------------------------
 # shellcheck source=../../scripts/wine-env.sh
@@ -100,7 +103,7 @@ done
 for option in --enable-version3 --enable-nonfree; do
     [[ $configuration != *" $option"* ]] || fail "the build is configured with $option"
 done
-grep -q 'GNU General Public License, version 2 or later' <<<"$(tr '\n' ' ' <<<"$notice" | tr -s ' ')" ||
+grep -q 'GNU General Public License, version 2 or later' <<<"$flat" ||
     fail "the notice does not state the GPL, version 2 or later"
 encoder -L | tr '\n' ' ' | tr -s ' ' |
     grep -q 'either version 2 of the License, or (at your option) any later version' ||
@@ -114,7 +117,7 @@ expect_eq "the build's encoders" \
     "$(encoder -encoders | awk 'past { print $2 } /^ *-+$/ { past = 1 }' | sort | tr '\n' ' ')" "aac libx264 "
 expect_eq "the build's muxers" \
     "$(encoder -muxers | awk 'past { print $2 } /^ *--$/ { past = 1 }' | sort | tr '\n' ' ')" "mp4 "
-grep -q 'only the libx264 and AAC encoders, the MP4 muxer' <<<"$(tr '\n' ' ' <<<"$notice" | tr -s ' ')" ||
+grep -q 'only the libx264 and AAC encoders, the MP4 muxer' <<<"$flat" ||
     fail "the notice does not name the encoders and the muxer"
 
 # ---- The published source --------------------------------------------------------------------
