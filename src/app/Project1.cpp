@@ -37,6 +37,23 @@ std::vector<std::wstring> CommandLineFiles() {
     return files;
 }
 
+// Names the two windows in Form1 and FrmSettings once both are whole, and takes the names
+// back before the windows go, however the run ends: no handler finds a window half made or
+// half gone through them.
+class ProgramWindows {
+public:
+    ProgramWindows(quill::app::TForm1& main, quill::app::TFrmSettings& settings) {
+        quill::app::Form1 = &main;
+        quill::app::FrmSettings = &settings;
+    }
+    ~ProgramWindows() {
+        quill::app::FrmSettings = nullptr;
+        quill::app::Form1 = nullptr;
+    }
+    ProgramWindows(const ProgramWindows&) = delete;
+    ProgramWindows& operator=(const ProgramWindows&) = delete;
+};
+
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
@@ -51,16 +68,17 @@ int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*comm
     try {
         application.Initialize();
         application.SetTitle(L"Quillmere");
+        // An error while a window is being made is reported then (the error box keeps every
+        // window from taking input meanwhile), and the window is made all the same.
         auto form1 = std::make_unique<app::TForm1>();
-        app::Form1 = form1.get();
         auto frmSettings = std::make_unique<app::TFrmSettings>(*form1);
-        app::FrmSettings = frmSettings.get();
-        startUp.Publish(form1->Handle());
-        form1->QueueVideoFiles(files);
-        application.Run();
-        app::FrmSettings = nullptr;
+        {
+            const ProgramWindows whole(*form1, *frmSettings);
+            startUp.Publish(form1->Handle());
+            form1->QueueVideoFiles(files);
+            application.Run();
+        }
         frmSettings.reset();
-        app::Form1 = nullptr;
         form1.reset();
     } catch (...) {
         application.HandleCurrentException();

@@ -102,9 +102,10 @@ public:
         ui::TApplication& application = ui::Application();
         application.Initialize();
         application.SetTitle(L"Quillmere");
+        // As the program does: the windows are named once both are whole.
         form1_ = std::make_unique<app::TForm1>();
-        app::Form1 = form1_.get();
         settings_ = std::make_unique<app::TFrmSettings>(*form1_);
+        app::Form1 = form1_.get();
         app::FrmSettings = settings_.get();
     }
     ~QuillmereWindows() {

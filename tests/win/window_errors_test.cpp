@@ -209,8 +209,6 @@ TEST(ErrorReportTest, AStartUpErrorBoxLeavesNoWindowTakingInput) {
                 << boxes[0].enabledForms.size() << " forms took input behind the box";
             EXPECT_TRUE(::IsWindowEnabled(windows.main().Handle()));
             EXPECT_TRUE(::IsWindowEnabled(windows.settings().Handle()));
-            EXPECT_EQ(app::Form1, &windows.main());
-            EXPECT_EQ(app::FrmSettings, &windows.settings());
         }
     }
     test::DeleteQuillmereKey();
