@@ -8,7 +8,7 @@
 #     the four that the version text names, each on a line of its own, at those versions;
 #   - the licence it states is the one the encoder reports ("-L", the configure line), and the
 #     GPL text beside it is version 2;
-#   - the encoders and the muxer it says the build carries are the build's own lists;
+#   - the encoders and the muxers it says the build carries are the build's own lists;
 #   - the zlib copyright and the dav1d licence are those of the source packages in the
 #     published source ZIP, which holds the four packages at the versions named.
 #
@@ -112,12 +112,12 @@ head -5 "$encoder_dir/COPYING.GPLv2.txt" | tr -d '\r' | grep -q 'Version 2, June
     fail "COPYING.GPLv2.txt is not the GPL, version 2"
 
 # ---- What the build carries ------------------------------------------------------------------
-# "only the libx264 and AAC encoders, the MP4 muxer"
+# "only the libx264 and AAC encoders, the MP4 and QuickTime muxers"
 expect_eq "the build's encoders" \
     "$(encoder -encoders | awk 'past { print $2 } /^ *-+$/ { past = 1 }' | sort | tr '\n' ' ')" "aac libx264 "
 expect_eq "the build's muxers" \
-    "$(encoder -muxers | awk 'past { print $2 } /^ *--$/ { past = 1 }' | sort | tr '\n' ' ')" "mp4 "
-grep -q 'only the libx264 and AAC encoders, the MP4 muxer' <<<"$flat" ||
+    "$(encoder -muxers | awk 'past { print $2 } /^ *--$/ { past = 1 }' | sort | tr '\n' ' ')" "mov mp4 "
+grep -q 'only the libx264 and AAC encoders, the MP4 and QuickTime muxers' <<<"$flat" ||
     fail "the notice does not name the encoders and the muxer"
 
 # ---- The published source --------------------------------------------------------------------
