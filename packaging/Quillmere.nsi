@@ -12,6 +12,15 @@
 ; and "Apps & features" entry (HKCU), no administrator rights. /ALLUSERS installs for every
 ; user of the machine into Program Files (an elevated administrator only).
 ;
+; Bitness. Each installer has its program's bitness and works in that bitness's registry view
+; and Program Files: on 64-bit Windows the win32 installer (a 32-bit program) goes to
+; "Program Files (x86)" and its machine-wide entry to the 32-bit view (WOW6432Node); the win64
+; one to "Program Files" and the 64-bit view. The per-user key (HKCU\Software) is one key in
+; both views, and the per-user folder is the same for both. An earlier install of the other
+; bitness is found in the other view and replaced like an earlier version: one entry and one
+; folder remain. Its folder is kept unless it is the other bitness's Program Files folder,
+; which gives way to this bitness's own.
+;
 ; Switches of the installer:    /S silent, /ALLUSERS, /DESKTOP (desktop shortcut),
 ;                               /NOSENDTO (no "Send to" entry), /D=<folder> (last)
 ; Switches of the uninstaller:  /S silent, /REMOVESETTINGS (also forget the settings);
@@ -32,6 +41,7 @@ AllowSkipFiles off
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
 !include "Sections.nsh"
+!include "x64.nsh"
 
 !define PRODUCT "Quillmere"
 !define PUBLISHER "Orbelund"
@@ -41,6 +51,17 @@ AllowSkipFiles off
 !define SETTINGS_KEY "Software\Orbelund\Quillmere"
 !define FORM_CLASS "QuillmereForm"
 !define EXIT_BUSY 3
+!if ${ARCH} == win64
+    !define OWN_VIEW 64
+    !define OTHER_VIEW 32
+    !define OWN_PROGRAMFILES "$ProgramsFolder64"
+    !define OTHER_PROGRAMFILES "$ProgramsFolder32"
+!else
+    !define OWN_VIEW 32
+    !define OTHER_VIEW 64
+    !define OWN_PROGRAMFILES "$ProgramsFolder32"
+    !define OTHER_PROGRAMFILES "$ProgramsFolder64"
+!endif
 
 Name "${PRODUCT}"
 Caption "${PRODUCT} ${VERSION} Setup"
@@ -85,6 +106,40 @@ VIAddVersionKey /LANG=1033 "OriginalFilename" "${PRODUCT}-setup.exe"
 !insertmacro MUI_LANGUAGE "English"
 
 Var AllUsers       ; 1: installed for every user (HKLM, Program Files, common Start menu)
+Var EarlierDir     ; the folder of the install this one replaces, "" when there is none
+Var EarlierView    ; the registry view its entry is in: ${OWN_VIEW}, or ${OTHER_VIEW} (the other bitness's)
+Var ChosenDir      ; the folder given with /D=, "" when none was
+Var OnX64          ; 1 on 64-bit Windows
+Var ProgramsFolder64 ; the Program Files folder of 64-bit programs ("Program Files")
+Var ProgramsFolder32 ; that of 32-bit programs ("Program Files (x86)" on 64-bit Windows)
+
+; Both Program Files folders, as the 64-bit view of the registry names them on 64-bit Windows
+; (NSIS's own $PROGRAMFILES32 is the 64-bit folder in a 64-bit installer); on 32-bit Windows
+; there is one.
+Function ReadProgramFilesFolders
+    !if ${ARCH} == win64
+        StrCpy $OnX64 1
+    !else
+        StrCpy $OnX64 0
+        ${If} ${RunningX64}
+            StrCpy $OnX64 1
+        ${EndIf}
+    !endif
+    StrCpy $ProgramsFolder64 $PROGRAMFILES
+    StrCpy $ProgramsFolder32 $PROGRAMFILES
+    ${If} $OnX64 == 1
+        SetRegView 64
+        ReadRegStr $0 HKLM "Software\Microsoft\Windows\CurrentVersion" "ProgramFilesDir"
+        ${If} $0 != ""
+            StrCpy $ProgramsFolder64 $0
+        ${EndIf}
+        ReadRegStr $0 HKLM "Software\Microsoft\Windows\CurrentVersion" "ProgramFilesDir (x86)"
+        ${If} $0 != ""
+            StrCpy $ProgramsFolder32 $0
+        ${EndIf}
+        SetRegView ${OWN_VIEW}
+    ${EndIf}
+FunctionEnd
 
 ; ---- Running copies ----------------------------------------------------------------------
 
@@ -186,9 +241,9 @@ FunctionEnd
 Section "Quillmere and its Start menu shortcut" SecProgram
     SectionIn RO
     Call CloseRunningCopies
-    ; An earlier version is removed by its own uninstaller (it knows its own files), in its
-    ; folder and without a window; the settings stay.
-    ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+    ; An earlier version, of either bitness, is removed by its own uninstaller (it knows its
+    ; own files), in its folder and without a window; the settings stay.
+    StrCpy $0 $EarlierDir
     ${If} $0 != ""
     ${AndIf} ${FileExists} "$0\${UNINSTALLER}"
         DetailPrint "Removing the earlier version in $0"
@@ -204,6 +259,13 @@ Section "Quillmere and its Start menu shortcut" SecProgram
         ${EndIf}
         Delete "$0\${UNINSTALLER}"
         RMDir "$0"
+    ${EndIf}
+    ; The entry of an install of the other bitness, in the other view, goes with it even when
+    ; its uninstaller left it: the one entry is written below, in this installer's view.
+    ${If} $EarlierView != ${OWN_VIEW}
+        SetRegView ${OTHER_VIEW}
+        DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+        SetRegView ${OWN_VIEW}
     ${EndIf}
 
     SetOverwrite on
@@ -247,6 +309,12 @@ Section "A $\"Send to$\" entry" SecSendTo
 SectionEnd
 
 Function .onInit
+    ; /D= has set $INSTDIR already (the system's per-user context is still the default here).
+    StrCpy $ChosenDir ""
+    ${If} $INSTDIR != "$LOCALAPPDATA\Programs\${PRODUCT}"
+        StrCpy $ChosenDir $INSTDIR
+    ${EndIf}
+    Call ReadProgramFilesFolders
     ${GetParameters} $0
     ClearErrors
     ${GetOptions} $0 "/ALLUSERS" $1
@@ -263,19 +331,31 @@ Function .onInit
         ; Windows has no "Send to" folder for every user.
         !insertmacro UnselectSection ${SecSendTo}
         SectionSetFlags ${SecSendTo} ${SF_RO}
-        !if ${ARCH} == win64
-            StrCpy $INSTDIR "$PROGRAMFILES64\${PRODUCT}"
-        !else
-            StrCpy $INSTDIR "$PROGRAMFILES\${PRODUCT}"
-        !endif
+        StrCpy $INSTDIR "${OWN_PROGRAMFILES}\${PRODUCT}"
     ${Else}
         StrCpy $AllUsers 0
         SetShellVarContext current
     ${EndIf}
-    ; An upgrade keeps the folder and the choices of the install it replaces.
-    ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
-    ${If} $1 != ""
-        StrCpy $INSTDIR $1
+    ; An upgrade keeps the folder and the choices of the install it replaces: its entry is in
+    ; this installer's registry view, or on 64-bit Windows in the other bitness's.
+    SetRegView ${OWN_VIEW}
+    StrCpy $EarlierView ${OWN_VIEW}
+    ReadRegStr $EarlierDir SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $EarlierDir == ""
+    ${AndIf} $OnX64 == 1
+        SetRegView ${OTHER_VIEW}
+        ReadRegStr $EarlierDir SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+        ${If} $EarlierDir != ""
+            StrCpy $EarlierView ${OTHER_VIEW}
+        ${EndIf}
+    ${EndIf}
+    ${If} $EarlierDir != ""
+        StrCpy $INSTDIR $EarlierDir
+        ; The other bitness's Program Files folder gives way to this bitness's own.
+        ${If} $EarlierView != ${OWN_VIEW}
+        ${AndIf} $EarlierDir == "${OTHER_PROGRAMFILES}\${PRODUCT}"
+            StrCpy $INSTDIR "${OWN_PROGRAMFILES}\${PRODUCT}"
+        ${EndIf}
         ReadRegDWORD $2 SHCTX "${UNINSTALL_KEY}" "DesktopShortcut"
         ${If} $2 == 1
             !insertmacro SelectSection ${SecDesktop}
@@ -284,6 +364,11 @@ Function .onInit
         ${If} $2 == 0
             !insertmacro UnselectSection ${SecSendTo}
         ${EndIf}
+    ${EndIf}
+    SetRegView ${OWN_VIEW}
+    ; A folder given with /D= is used as given (the earlier install leaves its own).
+    ${If} $ChosenDir != ""
+        StrCpy $INSTDIR $ChosenDir
     ${EndIf}
     ClearErrors
     ${GetOptions} $0 "/DESKTOP" $1
@@ -346,6 +431,8 @@ Section /o "un.Remove my settings" UnSecSettings
 SectionEnd
 
 Function un.onInit
+    ; The view its installer wrote the entry in.
+    SetRegView ${OWN_VIEW}
     ${GetParameters} $0
     ClearErrors
     ${GetOptions} $0 "/ALLUSERS" $1

@@ -345,7 +345,7 @@ stage_template() {
     text=$(awk -v version="$encoder_version" -v sources="$(cat "$entry/sources.txt")" \
         -v packages="$(awk 'NF == 2 && $1 !~ /^[0-9a-f]+$/ { printf "            %s %s\n", $1, $2 }' "$entry/sources.txt")" '
         $0 == "@SOURCES@" { print sources; next }
-        $0 == "@PACKAGES@" { printf "%s", packages; next }
+        $0 == "@PACKAGES@" { print packages; next }
         { gsub(/@VERSION@/, version); print }' "$1")
     printf '%s\n' "$text" >"$dest/.$2.partial"
     mv -f "$dest/.$2.partial" "$dest/$2"

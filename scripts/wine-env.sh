@@ -10,7 +10,8 @@
 # The build dir is $QUILL_BUILD_DIR if set, else the nearest folder above
 # $QUILL_WINE_HINT (or the current folder) that holds a CMakeCache.txt.
 # The prefix is created once; a persistent wineserver and the Xvfb are left running
-# so later tests start quickly. Stop them with scripts/wine-env.sh --stop.
+# so later tests start quickly. Stop them with scripts/wine-env.sh --stop; scripts/test.sh
+# stops those it started at its end.
 
 quill_find_build_dir() {
     local dir
@@ -125,6 +126,39 @@ quill_wine_stop() {
     "$WINESERVER" -k >/dev/null 2>&1 || true
 }
 
+# The process id of the wineserver that serves the prefix given, if one runs (nothing
+# printed, status 1, when none does). A prefix's server works in a folder named after the
+# device and inode of the prefix (server-<device>-<inode>, in hexadecimal) in Wine's folder of
+# the user's temporary files.
+quill_wine_server_pid() {
+    local prefix=$1 name proc cwd
+    [ -d "$prefix" ] || return 1
+    name=server-$(stat -L -c '%d %i' "$prefix" | awk '{ printf "%x-%x", $1, $2 }')
+    for proc in /proc/[0-9]*; do
+        cwd=$(readlink "$proc/cwd" 2>/dev/null) || continue
+        if [ "${cwd##*/}" = "$name" ] &&
+            case "$(cat "$proc/comm" 2>/dev/null)" in wineserver*) true ;; *) false ;; esac; then
+            printf '%s\n' "${proc#/proc/}"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# The process id of the X server on the display given (":90"), from the lock file it writes,
+# when that process runs and is an X server; status 1 otherwise.
+quill_x_server_pid() {
+    local n=${1#:} pid
+    n=${n%%.*}
+    [ -f "/tmp/.X$n-lock" ] || return 1
+    pid=$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null) || return 1
+    case "$pid" in '' | *[!0-9]*) return 1 ;; esac
+    case "$(cat "/proc/$pid/comm" 2>/dev/null)" in
+    Xvfb | Xorg | X | Xephyr | Xvnc) printf '%s\n' "$pid" ;;
+    *) return 1 ;;
+    esac
+}
+
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     # Run directly: prepare (default) or --stop the wineserver of the prefix.
     quill_wine_env || exit 1
@@ -133,6 +167,7 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     else
         echo "WINEPREFIX=$WINEPREFIX DISPLAY=$DISPLAY"
     fi
-else
+elif [ "${1:-}" != "--functions" ]; then
+    # Sourced with --functions, it only defines the routines above.
     quill_wine_env
 fi

@@ -215,7 +215,9 @@ void EncoderSupervisor::WatchEncoderStart(HANDLE process) {
         EndEncoder();
     } else if (const std::optional<std::int32_t> seconds =
                    TimeToSeconds(win::ToText(DurationText))) {
-        Form1->ProgressBar1->SetMax(*seconds);
+        if (bar_ != nullptr) {
+            bar_->SetMax(*seconds);
+        }
     }
 }
 
@@ -233,10 +235,13 @@ void EncoderSupervisor::UpdateProgress() {
     // fails now, or a record cut short by a read in the middle of a write, leaves the bar
     // where it is.
     log_.ReadNew(kScanBudget, false);
-    if (const std::optional<std::int32_t> seconds = log_.ReadProgress()) {
-        Form1->ProgressBar1->SetPosition(*seconds);
+    if (bar_ == nullptr) {
+        return;
     }
-    TaskbarProgress().SetValue(Form1->ProgressBar1->Position(), Form1->ProgressBar1->Max());
+    if (const std::optional<std::int32_t> seconds = log_.ReadProgress()) {
+        bar_->SetPosition(*seconds);
+    }
+    TaskbarProgress().SetValue(bar_->Position(), bar_->Max());
 }
 
 } // namespace quill::app

@@ -5,6 +5,7 @@
 
 #include "app/EncoderJob.h"
 #include "app/EncoderLogReader.h"
+#include "ui/ProgressBar.h"
 
 #include <windows.h>
 
@@ -23,6 +24,10 @@ std::wstring BuildEncoderArguments(int presetIndex, const std::wstring& sourcePa
 
 class EncoderSupervisor {
 public:
+    // The bar that shows the duration and the progress of a run: the main window's, given
+    // by the window itself once the bar exists. Without one, runs show no progress.
+    void ShowProgressIn(ui::TProgressBar& bar) { bar_ = &bar; }
+
     // Runs the program without a console, in the encoder folder and in a job of this copy,
     // with what FFmpeg needs of the preset's argument text (FfmpegArguments). The log is made
     // anew; its first line is the command line that ran, in UTF-8, and everything the encoder
@@ -51,6 +56,7 @@ public:
     EncoderLogReader& Log() { return log_; }
 
 private:
+    ui::TProgressBar* bar_ = nullptr;
     EncoderJob* current_ = nullptr;
     EncoderLogReader log_;
     std::optional<DWORD> exitCode_;

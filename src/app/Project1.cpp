@@ -5,6 +5,7 @@
 #include "app/InstanceHandOver.h"
 #include "app/Unit1.h"
 #include "app/uFrmSettings.h"
+#include "core/ScopeExit.h"
 #include "ui/Application.h"
 #include "win/Handles.h"
 #include "win/uFunctions.h"
@@ -44,20 +45,28 @@ int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*comm
     try {
         application.Initialize();
         application.SetTitle(L"Quillmere");
+        // An error while a window is being made is reported then (the error box keeps every
+        // window from taking input meanwhile), and the window is made all the same.
         auto form1 = std::make_unique<app::TForm1>();
-        app::Form1 = form1.get();
         auto frmSettings = std::make_unique<app::TFrmSettings>(*form1);
-        app::FrmSettings = frmSettings.get();
-        startUp.Publish(form1->Handle());
-        form1->QueueVideoFiles(files);
-        // Asked only once the program is whole and its window shows.
-        if (files.empty()) {
-            form1->OfferLeftQueueWhenShown();
+        {
+            // Form1 and FrmSettings name the windows only while both are whole, so that no
+            // handler finds a window half made or half gone through them, however the run ends.
+            app::Form1 = form1.get();
+            app::FrmSettings = frmSettings.get();
+            const ScopeExit unnamed([] {
+                app::FrmSettings = nullptr;
+                app::Form1 = nullptr;
+            });
+            startUp.Publish(form1->Handle());
+            form1->QueueVideoFiles(files);
+            // Asked only once the program is whole and its window shows.
+            if (files.empty()) {
+                form1->OfferLeftQueueWhenShown();
+            }
+            application.Run();
         }
-        application.Run();
-        app::FrmSettings = nullptr;
         frmSettings.reset();
-        app::Form1 = nullptr;
         form1.reset();
     } catch (...) {
         application.HandleCurrentException();

@@ -71,6 +71,7 @@ TForm1::TForm1() : TForm(MainFormStyle()) {
     // Windowed controls; the numbers are their places in the tab order.
     btnConvert = Add<ui::TButton>(Box(16, 540, 136, 28), 0, L"Convert", bold);
     ProgressBar1 = Add<ui::TProgressBar>(Box(16, 499, 697, 28), 1);
+    encoder_.ShowProgressIn(*ProgressBar1);
     Lv = Add<ui::TListView>(Box(16, 99, 697, 161), 2, font);
     btnAddFiles = Add<ui::TButton>(Box(16, 275, 136, 28), 3, L"Add", font);
     btnAddFiles->SetHint(L"Add new files");

@@ -41,8 +41,12 @@ public:
     void Terminate();
 
     // The default error report: a message box with the error's text (a full stop
-    // appended by the usual rule), the title as caption and the error icon.
+    // appended by the usual rule), the title as caption and the error icon. It is modal
+    // to every form of the program, owned by the window the user works in.
     void ShowException(const std::exception& error);
+    // The window that owns the error box: the active window, else the main form when it
+    // shows; nothing while no window shows.
+    HWND ErrorBoxOwner() const;
     // Calls ShowException for the exception in flight; used by every dispatch point.
     void HandleCurrentException();
 

@@ -12,15 +12,36 @@
 #   5. upgrade from an older version: one entry, the new files (an old-only file gone), the
 #      settings kept;
 #   6. uninstall with /REMOVESETTINGS: the settings go too;
-#   7. install and uninstall for every user (/ALLUSERS): Program Files, the common Start menu,
-#      the machine's uninstall entry, no "Send to".
+#   7. install and uninstall for every user (/ALLUSERS): the Program Files of the installer's
+#      bitness, the common Start menu, the machine's uninstall entry in the registry view of
+#      its bitness and not in the other, no "Send to";
+#   8. for every user over an install of the other bitness: one entry and one folder remain,
+#      those of this installer's bitness; the per-user entry is one key in both views.
 # Prints the install and uninstall times and the installer's size.
 #
+# The prefix is a 64-bit (WoW64) one, as 64-bit Windows: a 32-bit installer (win32) puts a
+# machine-wide install into "Program Files (x86)" and its HKLM entry into the 32-bit registry
+# view (WOW6432Node); a 64-bit one into "Program Files" and the 64-bit view. Every registry
+# read names its view (reg /reg:32 or /reg:64): Wine's reg reads the view of its own bitness
+# otherwise, and the suites run it with loaders of either.
+#
 #   installer.sh <quilldrive.exe> <quill_linktarget.exe> <setup.exe> <package.zip>
-#                <package name> <version> <source dir> <makensis>
+#                <package name> <version> <source dir> <makensis> <win64|win32>
 set -euo pipefail
 driver=$1 linktarget=$2 setup=$3 package_zip=$4 package_name=$5 version=$6 source_dir=$7
-makensis=$8
+makensis=$8 arch=$9
+
+case $arch in
+win64) own_view=64 other_view=32 other_arch=win32 ;;
+win32) own_view=32 other_view=64 other_arch=win64 ;;
+*)
+    echo "FAIL: installer.sh: the bitness is win64 or win32, not $arch" >&2
+    exit 1
+    ;;
+esac
+program_files() { # <win64|win32>: the Program Files folder of that bitness, as Windows names it
+    if [[ $1 == win64 ]]; then echo 'C:\Program Files'; else echo 'C:\Program Files (x86)'; fi
+}
 
 source "$source_dir/tests/e2e/lib.sh"
 [[ -f $setup ]] || fail "no installer at $setup"
@@ -66,13 +87,26 @@ run_windows() {
     wine_quiet "$@" >/dev/null 2>&1
 }
 
-# reg_value <key> <value>: the data of a registry value, or nothing.
+# reg_value <key> <value> [view]: the data of a registry value, or nothing. The view is 32 or
+# 64, by default the installer's own.
 reg_value() {
-    wine_quiet reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    wine_quiet reg query "$1" /v "$2" "/reg:${3:-$own_view}" 2>/dev/null | tr -d '\r' |
         awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
 }
-reg_key_exists() {
-    wine_quiet reg query "$1" >/dev/null 2>&1
+reg_key_exists() { # <key> [view]
+    wine_quiet reg query "$1" "/reg:${2:-$own_view}" >/dev/null 2>&1
+}
+# The "Apps & features" entries named Quillmere below an Uninstall key, in one view.
+entries_in() { # <Uninstall key> <view>
+    wine_quiet reg query "$1" /s "/reg:$2" 2>/dev/null | tr -d '\r' | grep -c 'DisplayName.*Quillmere' || true
+}
+hkcu_uninstall='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+hklm_uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+# The entries a user sees: Windows lists the machine's entries of both views, and the user's.
+# The user's key is one key in both views (HKCU\Software is shared), so it counts once.
+all_entries() {
+    echo $(($(entries_in "$hkcu_uninstall" "$own_view") + $(entries_in "$hklm_uninstall" 64) +
+        $(entries_in "$hklm_uninstall" 32)))
 }
 
 # The files of a folder, relative, sorted, with their SHA-256.
@@ -145,8 +179,14 @@ size_kb=$(($(reg_value "$uninstall_key" EstimatedSize)))
 actual_kb=$(du -sk --apparent-size "$install_dir" | cut -f1)
 ((size_kb > actual_kb * 9 / 10 && size_kb < actual_kb * 11 / 10)) ||
     fail "EstimatedSize $size_kb KB, the folder holds $actual_kb KB"
-reg_key_exists 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmere' &&
-    fail "a per-user install wrote a machine-wide entry"
+reg_key_exists 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmere' 64 &&
+    fail "a per-user install wrote a machine-wide entry (64-bit view)"
+reg_key_exists 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmere' 32 &&
+    fail "a per-user install wrote a machine-wide entry (32-bit view)"
+# The per-user entry is one key, seen alike from both views: one entry for the user.
+expect_eq "the per-user entry seen from the other view" \
+    "$(reg_value "$uninstall_key" InstallLocation "$other_view")" "$install_win"
+expect_eq "Apps & features entries" "$(all_entries)" 1
 
 # The installer and the installed program carry the project's version.
 product_version() {
@@ -263,7 +303,7 @@ printf 'left by the older version\n' >"$old/pack/$package_name/sound/old-only.tx
 (cd "$old/pack" && zip -q -r "$old/old.zip" "$package_name")
 old_version=0.9.0.0
 cmake -DZIP_FILE="$old/old.zip" -DPACKAGE_NAME="$package_name" -DWORK_DIR="$old/work" \
-    -DVERSION=$old_version -DARCH=win64 -DNSI_FILE="$source_dir/packaging/Quillmere.nsi" \
+    -DVERSION=$old_version -DARCH="$arch" -DNSI_FILE="$source_dir/packaging/Quillmere.nsi" \
     -DICON_FILE="$source_dir/resources/art/app.ico" -DMAKENSIS="$makensis" \
     -DOUT_FILE="$old/old-setup.exe" -DLICENCE_TEXT="All rights reserved." \
     -P "$source_dir/packaging/MakeInstaller.cmake" >/dev/null || fail "no older installer"
@@ -274,9 +314,7 @@ expect_eq "older DisplayVersion" "$(reg_value "$uninstall_key" DisplayVersion)" 
 [[ -e $sendto_dir/Quillmere.lnk ]] && fail "/NOSENDTO made a Send to entry"
 silent_install || fail "the upgrade ended with code $?"
 note "upgrade took ${took_ms} ms"
-entries=$(wine_quiet reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s |
-    tr -d '\r' | grep -c 'DisplayName.*Quillmere' || true)
-expect_eq "Apps & features entries after the upgrade" "$entries" 1
+expect_eq "Apps & features entries after the upgrade" "$(all_entries)" 1
 expect_eq "DisplayVersion after the upgrade" "$(reg_value "$uninstall_key" DisplayVersion)" "$version"
 got=$(file_sums "$install_dir" | grep -v '  Uninstall.exe$')
 [[ $got == "$want" ]] || fail "the upgraded files differ from the package's:
@@ -302,28 +340,101 @@ reg_key_exists 'HKCU\Software\Orbelund' && fail "the empty publisher key is left
 # ---- 7. For every user --------------------------------------------------------------------
 note "install and uninstall for every user (/ALLUSERS)"
 machine_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmere'
-machine_dir="$WINEPREFIX/drive_c/Program Files/Quillmere"
+unix_dir() { # <C:\...>: the folder in the prefix
+    local path=${1#C:\\}
+    printf '%s/drive_c/%s' "$WINEPREFIX" "${path//\\//}"
+}
+machine_win="$(program_files "$arch")\Quillmere"
+machine_dir=$(unix_dir "$machine_win")
+other_machine_win="$(program_files "$other_arch")\Quillmere"
+other_machine_dir=$(unix_dir "$other_machine_win")
 common_programs="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
-silent_install /ALLUSERS || fail "the install for every user ended with code $?"
-got=$(file_sums "$machine_dir" | grep -v '  Uninstall.exe$')
-[[ $got == "$want" ]] || fail "the files installed for every user differ from the package's"
-expect_eq "InstallLocation for every user" "$(reg_value "$machine_key" InstallLocation)" \
-    'C:\Program Files\Quillmere'
-reg_key_exists "$uninstall_key" && fail "an install for every user wrote a per-user entry"
 check_link() { # <lnk> <target>
     local out
     out=$(wine_quiet "$linktarget" "$(win_path "$1")") || fail "$1 does not resolve: $out"
     expect_eq "target of $1" "$(head -1 <<<"$out" | tr -d '\r')" "$2"
 }
-check_link "$common_programs/Quillmere.lnk" 'C:\Program Files\Quillmere\Quillmere.exe'
-[[ -e $sendto_dir/Quillmere.lnk ]] && fail "an install for every user made a per-user Send to entry"
-quiet_uninstall "$machine_key" || fail "the uninstall for every user ended with code $?"
-for _ in $(seq 1 200); do
-    [[ -e $machine_dir ]] || break
-    sleep 0.2
-done
-[[ -e $machine_dir ]] && fail "the folder in Program Files is left: $(ls -A "$machine_dir")"
-[[ -e $common_programs/Quillmere.lnk ]] && fail "the common Start-menu shortcut is left"
-reg_key_exists "$machine_key" && fail "the machine's uninstall entry is left"
+wait_gone() { # <path>: the uninstaller's own file and its folder go moments after its end
+    for _ in $(seq 1 200); do
+        [[ -e $1 ]] || return 0
+        sleep 0.2
+    done
+    fail "$1 is left: $(ls -A "$1")"
+}
+# The install for every user as this installer's bitness makes it: its folder, its entry in
+# its view only, its shortcut; nothing per user.
+check_machine_install() { # <what>
+    local got size_kb actual_kb
+    got=$(file_sums "$machine_dir" | grep -v '  Uninstall.exe$')
+    [[ $got == "$want" ]] || fail "$1: the files in $machine_win differ from the package's"
+    [[ -f $machine_dir/Uninstall.exe ]] || fail "$1: no uninstaller"
+    expect_eq "$1: InstallLocation ($own_view-bit view)" "$(reg_value "$machine_key" InstallLocation)" "$machine_win"
+    expect_eq "$1: QuietUninstallString" "$(reg_value "$machine_key" QuietUninstallString)" \
+        "\"$machine_win\\Uninstall.exe\" /ALLUSERS /S _?=$machine_win"
+    expect_eq "$1: DisplayIcon" "$(reg_value "$machine_key" DisplayIcon)" "$machine_win\\Quillmere.exe,0"
+    reg_key_exists "$machine_key" "$other_view" && fail "$1: an entry in the $other_view-bit view too"
+    expect_eq "$1: Apps & features entries" "$(all_entries)" 1
+    size_kb=$(($(reg_value "$machine_key" EstimatedSize)))
+    actual_kb=$(du -sk --apparent-size "$machine_dir" | cut -f1)
+    ((size_kb > actual_kb * 9 / 10 && size_kb < actual_kb * 11 / 10)) ||
+        fail "$1: EstimatedSize $size_kb KB, the folder holds $actual_kb KB"
+    check_link "$common_programs/Quillmere.lnk" "$machine_win\\Quillmere.exe"
+    reg_key_exists "$uninstall_key" && fail "$1: a per-user entry"
+    [[ -e $sendto_dir/Quillmere.lnk ]] && fail "$1: a per-user Send to entry"
+    [[ -e $other_machine_dir ]] && fail "$1: a folder $other_machine_win too"
+    return 0
+}
+uninstall_machine() { # <what>
+    quiet_uninstall "$machine_key" || fail "$1: the uninstall for every user ended with code $?"
+    wait_gone "$machine_dir"
+    [[ -e $common_programs/Quillmere.lnk ]] && fail "$1: the common Start-menu shortcut is left"
+    reg_key_exists "$machine_key" 64 && fail "$1: an entry is left in the 64-bit view"
+    reg_key_exists "$machine_key" 32 && fail "$1: an entry is left in the 32-bit view"
+    return 0
+}
+silent_install /ALLUSERS || fail "the install for every user ended with code $?"
+check_machine_install "for every user"
+uninstall_machine "for every user"
+
+# ---- 8. For every user, over an install of the other bitness ----------------------------------
+# An earlier install for every user made by the other bitness's installer: its files in that
+# bitness's Program Files, its entry in that bitness's view. This installer replaces it as it
+# replaces an older version, and moves it to its own Program Files. The other bitness's
+# installer is the same script built for that bitness (a 32-bit program for win32), from the
+# same package.
+note "for every user, over an install of the other bitness ($other_arch)"
+cmake -DZIP_FILE="$old/old.zip" -DPACKAGE_NAME="$package_name" -DWORK_DIR="$old/work-other" \
+    -DVERSION=$old_version -DARCH="$other_arch" -DNSI_FILE="$source_dir/packaging/Quillmere.nsi" \
+    -DICON_FILE="$source_dir/resources/art/app.ico" -DMAKENSIS="$makensis" \
+    -DOUT_FILE="$old/other-setup.exe" -DLICENCE_TEXT="All rights reserved." \
+    -P "$source_dir/packaging/MakeInstaller.cmake" >/dev/null || fail "no installer of the other bitness"
+if bash "$source_dir/scripts/runs-32bit.sh" >/dev/null 2>&1 || [[ $other_arch == win64 ]]; then
+    run_windows "$old/other-setup.exe" /S /ALLUSERS || fail "the $other_arch install for every user failed"
+else
+    # A 32-bit program cannot start on this machine. The footprint the 32-bit installer leaves
+    # is made instead: the older version installed into "Program Files (x86)", its entry moved
+    # into the 32-bit view. Its uninstaller is then a 64-bit one, which looks for the entry in
+    # the 64-bit view and so leaves it: the case of an earlier uninstaller that leaves its entry.
+    note "32-bit programs do not run here: the $other_arch install's footprint is made with the $arch one"
+    # /D= takes the rest of the command line, unquoted: through a batch file, as typed.
+    printf '@"%s" /S /ALLUSERS /D=%s\r\n@exit /b %%errorlevel%%\r\n' "$(win_path "$old/old-setup.exe")" \
+        "$other_machine_win" >"$WINEPREFIX/drive_c/older-install.bat"
+    run_windows cmd /c 'C:\older-install.bat' || fail "the older install failed"
+    rm -f "$WINEPREFIX/drive_c/older-install.bat"
+    [[ -f $other_machine_dir/Quillmere.exe ]] || fail "/D= did not put the older install into $other_machine_win"
+    wine_quiet reg export "$machine_key" "$WINEPREFIX/drive_c/entry.reg" "/reg:$own_view" /y >/dev/null ||
+        fail "cannot export the older entry"
+    wine_quiet reg import 'C:\entry.reg' "/reg:$other_view" >/dev/null || fail "cannot import the older entry"
+    wine_quiet reg delete "$machine_key" /f "/reg:$own_view" >/dev/null || fail "cannot delete the older entry"
+    rm -f "$WINEPREFIX/drive_c/entry.reg"
+fi
+expect_eq "the $other_arch install's InstallLocation ($other_view-bit view)" \
+    "$(reg_value "$machine_key" InstallLocation "$other_view")" "$other_machine_win"
+[[ -f $other_machine_dir/Quillmere.exe ]] || fail "the $other_arch install is not in $other_machine_win"
+reg_key_exists "$machine_key" && fail "the $other_arch install wrote an entry into the $own_view-bit view"
+silent_install /ALLUSERS || fail "the install over the $other_arch one ended with code $?"
+wait_gone "$other_machine_dir"
+check_machine_install "over the $other_arch install"
+uninstall_machine "over the $other_arch install"
 
 echo "installer: OK (installer $(($(stat -c %s "$setup") / 1024)) KB, install ${install_ms} ms, uninstall ${uninstall_ms} ms)"

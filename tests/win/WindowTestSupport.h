@@ -102,9 +102,10 @@ public:
         ui::TApplication& application = ui::Application();
         application.Initialize();
         application.SetTitle(L"Quillmere");
+        // As the program does: the windows are named once both are whole.
         form1_ = std::make_unique<app::TForm1>();
-        app::Form1 = form1_.get();
         settings_ = std::make_unique<app::TFrmSettings>(*form1_);
+        app::Form1 = form1_.get();
         app::FrmSettings = settings_.get();
     }
     ~QuillmereWindows() {
@@ -171,6 +172,8 @@ struct ShownMessageBox {
     std::wstring text;
     HICON icon = nullptr;
     HWND owner = nullptr;
+    // The program's forms (visible or not) that could take input while the box showed.
+    std::vector<HWND> enabledForms;
 };
 
 // Watches the calling thread for message boxes (dialogs of class #32770) from a second
@@ -208,6 +211,13 @@ private:
         HWND button = nullptr;
     };
 
+    static BOOL CALLBACK FindEnabledForm(HWND window, LPARAM param) {
+        if (ClassName(window) == L"QuillmereForm" && ::IsWindowEnabled(window)) {
+            reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+        }
+        return TRUE;
+    }
+
     static BOOL CALLBACK ReadPart(HWND child, LPARAM param) {
         auto* parts = reinterpret_cast<Parts*>(param);
         const std::wstring name = ClassName(child);
@@ -236,6 +246,8 @@ private:
             Parts parts;
             parts.box.caption = WindowText(box);
             parts.box.owner = ::GetWindow(box, GW_OWNER);
+            ::EnumThreadWindows(guiThread_, &FindEnabledForm,
+                                reinterpret_cast<LPARAM>(&parts.box.enabledForms));
             ::EnumChildWindows(box, &ReadPart, reinterpret_cast<LPARAM>(&parts));
             {
                 const std::lock_guard<std::mutex> lock(mutex_);

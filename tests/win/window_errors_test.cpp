@@ -122,8 +122,13 @@ TEST(ErrorReportTest, AnErrorEscapingAHandlerIsShownAndTheApplicationGoesOn) {
         for (const auto& box : boxes) {
             EXPECT_EQ(box.caption, L"Quillmere");
             EXPECT_EQ(box.icon, ErrorIcon());
+            // Modal to the program: owned by the window in use, no form taking input.
+            EXPECT_EQ(box.owner, form.Handle());
+            EXPECT_TRUE(box.enabledForms.empty()) << box.enabledForms.size() << " forms enabled";
         }
         EXPECT_EQ(calls, 3);
+        EXPECT_TRUE(::IsWindowEnabled(form.Handle()));
+        EXPECT_TRUE(::IsWindowEnabled(settings.Handle()));
 
         // The application goes on: not ending, and the windows still work.
         EXPECT_FALSE(ui::Application().Terminated());
@@ -132,6 +137,79 @@ TEST(ErrorReportTest, AnErrorEscapingAHandlerIsShownAndTheApplicationGoesOn) {
         EXPECT_EQ(form.Lv->ItemCount(), 1);
         test::Click(*form.btnClearAll);
         EXPECT_EQ(form.Lv->ItemCount(), 0);
+    }
+    test::DeleteQuillmereKey();
+}
+
+// An error while the settings window shows modally (a refused write of an option, say): the
+// box is owned by the settings window, the main window stays disabled under it, and both
+// come back as they were.
+TEST(ErrorReportTest, AnErrorInTheModalSettingsWindowIsModalToIt) {
+    test::DeleteQuillmereKey();
+    {
+        test::QuillmereWindows windows;
+        app::TForm1& form = windows.main();
+        app::TFrmSettings& settings = windows.settings();
+        form.Show();
+        settings.CheckBox1->OnClick = [&](ui::TControl&) {
+            throw win::Error(L"Failed to set data for 'CheckBox1'");
+        };
+        bool mainEnabledAfterBox = true;
+        test::MessageBoxWatcher watcher;
+        const test::TimerWork work(100, [&] {
+            test::Click(*settings.CheckBox1);
+            mainEnabledAfterBox = ::IsWindowEnabled(form.Handle()) != FALSE;
+            test::Click(*settings.btnOK);
+        });
+        test::Click(*form.btnSettings);
+        watcher.Stop();
+        const auto boxes = watcher.Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].owner, settings.Handle());
+        EXPECT_TRUE(boxes[0].enabledForms.empty());
+        EXPECT_FALSE(mainEnabledAfterBox) << "the box gave the main window back under the settings";
+        EXPECT_TRUE(::IsWindowEnabled(form.Handle()));
+        EXPECT_TRUE(::IsWindowEnabled(settings.Handle()));
+    }
+    test::DeleteQuillmereKey();
+}
+
+// Start-up errors: a stored value of the wrong type, read while the main window or the
+// settings window is being made. The box shows before any window does, so it stands alone,
+// and no form of the program takes input while it shows: no handler can reach a window or the
+// engine that is not complete yet. Both windows are whole and usable afterwards.
+TEST(ErrorReportTest, AStartUpErrorBoxLeavesNoWindowTakingInput) {
+    struct Case {
+        const wchar_t* value;
+        const char* name;
+        DWORD type;
+        std::string data;
+        std::wstring shown;
+    };
+    const Case cases[] = {
+        {L"CheckBox1", "CheckBox1", REG_SZ, std::string("y\0e\0s\0\0\0", 8),
+         L"Failed to get data for 'CheckBox1'"},
+        {L"edOutputDir", "edOutputDir", REG_DWORD, test::DwordBytes(1),
+         L"Invalid data type for 'edOutputDir'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stored " << c.name);
+        test::DeleteQuillmereKey();
+        test::Store(c.value, c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
+        test::MessageBoxWatcher watcher;
+        {
+            test::QuillmereWindows windows;
+            watcher.Stop();
+            const auto boxes = watcher.Boxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, c.shown);
+            EXPECT_EQ(boxes[0].caption, L"Quillmere");
+            EXPECT_EQ(boxes[0].owner, nullptr) << "owned by a window that does not show";
+            EXPECT_TRUE(boxes[0].enabledForms.empty())
+                << boxes[0].enabledForms.size() << " forms took input behind the box";
+            EXPECT_TRUE(::IsWindowEnabled(windows.main().Handle()));
+            EXPECT_TRUE(::IsWindowEnabled(windows.settings().Handle()));
+        }
     }
     test::DeleteQuillmereKey();
 }

@@ -676,14 +676,89 @@ void MessageBoxCommand(const Args& args) {
     }
 }
 
-// windows: the visible top-level windows of every process, to see what a command opened.
+// windows: the visible top-level windows of every process, to see what a command opened,
+// and whether each takes input.
 void WindowsCommand(const Args&) {
     for (const HWND window : TopLevelWindows(0)) {
         if (IsWindowVisible(window)) {
             PrintLine(std::to_wstring(WindowProcess(window)) + L"\t" + WindowClass(window) + L"\t" +
-                      WindowText(window));
+                      WindowText(window) + L"\t" +
+                      (IsWindowEnabled(window) ? L"enabled" : L"disabled"));
         }
     }
+}
+
+// mouse-click <caption>: the pointer moved to the middle of that button of Quillmere's main
+// window and the left button pressed and let go there, as a user's hand does: the click
+// reaches whatever takes input at that spot (nothing, while the window is hidden or
+// disabled). The window is looked for shown or not.
+void MouseClickCommand(const Args& args) {
+    const std::wstring& caption = RequiredArg(args, 0, L"caption");
+    HWND main = nullptr;
+    for (const HWND window : TopLevelWindows(QuillmereProcess())) {
+        if (WindowClass(window) == L"QuillmereForm" && GetWindow(window, GW_OWNER) == nullptr) {
+            main = window;
+        }
+    }
+    const HWND button = main != nullptr ? FindButton(main, caption) : nullptr;
+    if (button == nullptr) {
+        Fail(L"Quillmere has no main window with a button \"" + caption + L"\"");
+    }
+    RECT rect{};
+    GetWindowRect(button, &rect);
+    SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    INPUT inputs[2] = {};
+    inputs[0].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].type = INPUT_MOUSE;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    if (SendInput(2, inputs, sizeof(INPUT)) != 2) {
+        FailWithLastError(L"cannot click");
+    }
+    Sleep(300);
+}
+
+// Waits for a visible top-level window of that title (of any process: an installer's page,
+// say) with a visible, enabled button of that caption; the button.
+HWND WaitForTitledButton(const Args& args) {
+    const std::wstring& title = RequiredArg(args, 0, L"title");
+    const std::wstring& caption = RequiredArg(args, 1, L"caption");
+    HWND button = nullptr;
+    const bool found = WaitUntil(
+        [&] {
+            for (const HWND window : TopLevelWindows(0)) {
+                // (NSIS ends its captions with a space.)
+                std::wstring text = WindowText(window);
+                while (!text.empty() && text.back() == L' ') {
+                    text.pop_back();
+                }
+                if (IsWindowVisible(window) && text == title) {
+                    button = FindButton(window, caption);
+                    if (button != nullptr && IsWindowVisible(button) && IsWindowEnabled(button)) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        },
+        NumberArg(args, 2, 20000));
+    if (!found) {
+        Fail(L"no window \"" + title + L"\" with an enabled button \"" + caption + L"\"");
+    }
+    return button;
+}
+
+// wait-button <title> <caption> [ms]: waits for a window of that title with that button
+// enabled.
+void WaitButtonCommand(const Args& args) {
+    WaitForTitledButton(args);
+}
+
+// press-titled <title> <caption> [ms]: waits for that button as wait-button does, and clicks it.
+void PressTitledCommand(const Args& args) {
+    const HWND button = WaitForTitledButton(args);
+    PostMessageW(button, BM_CLICK, 0, 0);
+    Settle(GetAncestor(button, GA_ROOT));
 }
 
 std::vector<HWND> WindowsTitled(const std::wstring& title) {
@@ -1082,6 +1157,13 @@ const Command kCommands[] = {
      MessageBoxCommand, true},
     {L"windows", L"  visible top-level windows of every process", WindowsCommand},
     {L"wait-titled", L"<title> [ms]  wait for a window of that title", WaitTitledCommand},
+    {L"wait-button",
+     L"<title> <caption> [ms]  wait for that button, enabled, in a window of that title",
+     WaitButtonCommand, true},
+    {L"press-titled", L"<title> <caption> [ms]  click that button of a window of that title",
+     PressTitledCommand, true},
+    {L"mouse-click", L"<caption>  a pointer click where that button of the main window is",
+     MouseClickCommand},
     {L"close-titled", L"<title>  close the windows of that title", CloseTitledCommand},
     {L"dump", L"  Quillmere's windows and their controls", DumpCommand},
     {L"layout", L"  the client area and each control's place and size", LayoutCommand},
