@@ -319,8 +319,9 @@ Text RatioText(Ratio ratio) {
 // deinterlaced; one scale fits the picture's display aspect (the scale filter's "dar": its
 // width times its sample aspect over its height, a sample aspect FFmpeg does not know taken
 // as square; a rotation in the track header has already turned the picture and its sample
-// aspect) inside the frame's, the longer side filling the frame, each side an even number of
-// pixels; black bars fill the rest, centred; and the frame is marked with its sample aspect.
+// aspect) inside the frame's: a picture wider than the frame fills its width, a narrower one
+// its height, each side an even number of pixels; black bars fill the rest, centred; and the
+// frame is marked with its sample aspect.
 Text FitFilters(std::int64_t width, std::int64_t height, Ratio sar) {
     const Text w = AsciiText(std::to_string(width));
     const Text h = AsciiText(std::to_string(height));
