@@ -34,6 +34,7 @@ tone() { # <seconds>
 }
 
 # name | what the machine's FFmpeg is given | the shape a player shows (width:height)
+# (The TV recording is a transport stream named .mpeg: the open-file dialog offers no .ts.)
 sources="
 wide 16-9.mp4|-loop 1 -framerate 25 -t 1 -i $E2E_WORK/wide.png $(tone 1) -vf format=yuv420p -c:v libx264 -preset ultrafast -c:a aac|16:9
 classic 4-3.avi|$(video 640x480 25 1) $(tone 1) -c:v mpeg4 -q:v 3 -c:a pcm_s16le|4:3
@@ -41,7 +42,7 @@ film 2.4-1.mkv|$(video 960x400 24 1) $(tone 1) -c:v libx264 -preset ultrafast -c
 phone upright.mp4|$(video 640x360 30 1) $(tone 1) -c:v libx264 -preset ultrafast -c:a aac|9:16
 dv anamorphic 16-9.avi|$(video 720x576 25 1) $(tone 1) -vf setsar=64/45 -c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le|16:9
 square.mp4|$(video 480x480 30 1) $(tone 1) -c:v libx264 -preset ultrafast -c:a aac|1:1
-interlaced tv.ts|$(video 720x576 50 2) $(tone 2) -vf tinterlace=interleave_top,setfield=tff,setsar=16/15 -c:v mpeg2video -flags +ilme+ildct -top 1 -b:v 6M -c:a mp2 -f mpegts|4:3
+interlaced tv.mpeg|$(video 720x576 50 2) $(tone 2) -vf tinterlace=interleave_top,setfield=tff,setsar=16/15 -c:v mpeg2video -flags +ilme+ildct -top 1 -b:v 6M -c:a mp2 -f mpegts|4:3
 "
 names=()
 declare -A shape
@@ -172,7 +173,7 @@ app_close
 # The interlaced recording: idet sees combing in nearly every source frame, and in next to
 # none of the output's.
 for preset_out in "Out Full HD" "Out PAL"; do
-    before=$(combed_share "$src/interlaced tv.ts")
+    before=$(combed_share "$src/interlaced tv.mpeg")
     after=$(combed_share "$E2E_WORK/$preset_out/Converted-interlaced tv.mp4")
     awk -v b="$before" -v a="$after" 'BEGIN { exit !(b >= 0.8 && a <= 0.1) }' ||
         fail "$preset_out: idet sees combing in $before of the source's frames, $after of the output's"
