@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Pictures keep their shape: sources of every shape (16:9, 4:3, 2.4:1, an upright phone clip
-# whose track header turns it, anamorphic DV, a square clip, an interlaced TV recording) go
-# through the real window with the real FFmpeg, once with the Full HD preset and once with
-# the PAL preset. Each output (checked with ffprobe) has the preset's frame and sample aspect
+# whose track header turns it, the same with anamorphic pixels, anamorphic DV, a square clip,
+# an interlaced TV recording) go through the real window with the real FFmpeg, once with the
+# Full HD preset and once with the PAL preset. Each output (checked with ffprobe) has the preset's frame and sample aspect
 # (square pixels in Full HD, 16:15 in PAL); its active picture, found by cropdetect and shown
 # with that sample aspect, has the source's proportions as a player shows them within 2 %;
 # its H.264 level covers its frame size at its frame rate and is at most 4.1; the interlaced
@@ -40,6 +40,7 @@ wide 16-9.mp4|-loop 1 -framerate 25 -t 1 -i $E2E_WORK/wide.png $(tone 1) -vf for
 classic 4-3.avi|$(video 640x480 25 1) $(tone 1) -c:v mpeg4 -q:v 3 -c:a pcm_s16le|4:3
 film 2.4-1.mkv|$(video 960x400 24 1) $(tone 1) -c:v libx264 -preset ultrafast -c:a aac|12:5
 phone upright.mp4|$(video 640x360 30 1) $(tone 1) -c:v libx264 -preset ultrafast -c:a aac|9:16
+anamorphic upright.mp4|$(video 720x576 25 1) $(tone 1) -vf setsar=64/45 -c:v libx264 -preset ultrafast -c:a aac|9:16
 dv anamorphic 16-9.avi|$(video 720x576 25 1) $(tone 1) -vf setsar=64/45 -c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le|16:9
 square.mp4|$(video 480x480 30 1) $(tone 1) -c:v libx264 -preset ultrafast -c:a aac|1:1
 interlaced tv.mpeg|$(video 720x576 50 2) $(tone 2) -vf tinterlace=interleave_top,setfield=tff,setsar=16/15 -c:v mpeg2video -flags +ilme+ildct -top 1 -b:v 6M -c:a mp2 -f mpegts|4:3
@@ -53,8 +54,11 @@ while IFS='|' read -r name command shown; do
     # shellcheck disable=SC2086 # the table's commands are words
     ffmpeg -nostdin -loglevel error -y $command "$src/$name" || fail "ffmpeg could not make $name"
 done <<<"$sources"
-# The phone stores its frames across and turns them upright by the matrix in its track header.
-python3 "$(dirname "$0")/set-rotation.py" "$src/phone upright.mp4" 90 || fail "no rotation written"
+# The upright clips store their frames across and turn them upright by the matrix in their
+# track header; the anamorphic one's pixels turn with them (64:45 across, 45:64 upright).
+for name in "phone upright.mp4" "anamorphic upright.mp4"; do
+    python3 "$(dirname "$0")/set-rotation.py" "$src/$name" 90 || fail "no rotation written into $name"
+done
 
 probe() { # <file> <entries>: the first video stream's entries as key=value lines
     ffprobe -v error -select_streams v:0 -show_entries "$2" -of default=nw=1 "$1"
