@@ -67,10 +67,11 @@ done
 # the first line of each row's log; checked against that line after the first batch.
 input_options=(-y -strict experimental)
 preset_arguments=(-map 0:0 -map 0:1 -ss 0.00 -vcodec libx264 -preset faster
-    -profile:v main -level 31 -pix_fmt yuv420p -b-pyramid 1 -wpredp 1 -mixed-refs 1 -me_method umh
+    -profile:v main -level 30 -pix_fmt yuv420p -b-pyramid 1 -wpredp 1 -mixed-refs 1 -me_method umh
     -partitions +parti4x4+partp8x8+partb8x8 -bf 3 -refs 2 -trellis 2 -subq 7
-    -me_range 16 -qscale 5 -keyint_min 25 -qcomp 0.6 -r 25.000000 -s 720x576 -b:v 1500000
-    -aspect 4:3 -acodec aac -b:a 128000 -ar 44100 -ac 2 -f mp4 -async 1 -threads 0)
+    -me_range 16 -qscale 5 -keyint_min 25 -qcomp 0.6 -r 25.000000
+    -vf "bwdif=mode=send_frame:parity=auto:deint=interlaced,scale=w='if(gte(dar,4/3),720,clip(2*round(270*dar),2,720))':h='if(gte(dar,4/3),clip(2*round(384/dar),2,576),576)',pad=720:576:(ow-iw)/2:(oh-ih)/2:black,setsar=16/15"
+    -b:v 1500000 -acodec aac -b:a 128000 -ar 44100 -ac 2 -f mp4 -async 1 -threads 0)
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 

@@ -23,6 +23,7 @@ packages=(
     ffmpeg python3 zip unzip ca-certificates nsis
     nasm pkg-config dpkg-dev make xz-utils
     librsvg2-bin icoutils # scripts/make-art.sh renders the pictures with them
+    fonts-dejavu-core     # the lettering of those pictures and of tests/e2e/shapes.sh's
 )
 
 sudo=""

@@ -61,7 +61,8 @@ ffmpeg -nostdin -loglevel error -f lavfi -i testsrc2=size=1280x720:rate=30:durat
     -f lavfi -i sine=frequency=440:sample_rate=44100:duration=20 \
     -c:v mpeg4 -q:v 4 -c:a libmp3lame -ac 2 "$clip"
 
-# Preset 2 as Quillmere hands it to FFmpeg.
+# Preset 2 as Quillmere handed it to FFmpeg before the picture was fitted into the frame: the
+# two builds are compared with the arguments their figures were taken with.
 preset=(-y -strict experimental -i "$(winepath -w "$clip")" -map 0:0 -map 0:1 -ss 0.00
     -vcodec libx264 -preset faster -profile:v main -level 31 -pix_fmt yuv420p -b-pyramid 1
     -wpredp 1 -mixed-refs 1 -me_method umh -partitions +parti4x4+partp8x8+partb8x8 -bf 3

@@ -26,25 +26,35 @@ Text EncoderFolderIn(TextView programFolder);
 // a backslash); the image path the encoder's processes are found by.
 Text EncoderImagePath(TextView encoderFolder);
 
-// The preset's argument text (72 tokens) with %SOURCE% and %DEST% replaced by
-// the two paths. Placeholders are matched in the template's own text only and
-// without regard to case; the paths go in unchanged. Empty for an index
-// outside 0..PresetCount-1.
+// The preset's argument text (72 tokens; 70 for the two HD presets, whose square pixels need
+// no display aspect) with %SOURCE% and %DEST% replaced by the two paths. Placeholders are
+// matched in the template's own text only and without regard to case; the paths go in
+// unchanged. Empty for an index outside 0..PresetCount-1.
 Text BuildEncoderArguments(int presetIndex, TextView sourcePath, TextView destPath);
 
 // The encoder's whole command line: "program" then the argument text as it is.
 Text BuildProcessCommandLine(TextView programPath, TextView argumentText);
 
 // ---- What FFmpeg itself is given -------------------------------------------------------------
-// The presets were written for an FFmpeg of 2015. Today's FFmpeg needs two changes, made on
-// whole arguments only: the retired audio encoder name becomes FFmpeg's own AAC encoder, and
-// the B-frame decision scale option (removed in FFmpeg 5.0, never read by libx264, so its
-// output does not change) is left out with its value. Everything else, the paths included,
-// reaches FFmpeg exactly as the preset text holds it.
+// The presets were written for an FFmpeg of 2015. Today's FFmpeg is given them with these
+// changes, made on whole arguments only:
+// - the retired audio encoder name becomes FFmpeg's own AAC encoder;
+// - the B-frame decision scale option (removed in FFmpeg 5.0, never read by libx264, so its
+//   output does not change) is left out with its value;
+// - the frame size option becomes a chain of video filters that fits the source's picture,
+//   as a player shows it, into that frame without stretching it (FitFilters in the .cpp),
+//   and the display aspect option, which that chain carries out, is left out with its value;
+// - the level is the lowest H.264 level that the frame size at the frame rate meets.
+// Everything else, the paths included, reaches FFmpeg exactly as the preset text holds it.
 
 inline constexpr char16_t RetiredAudioEncoder[] = u"libvo_aacenc";
 inline constexpr char16_t NativeAudioEncoder[] = u"aac";
 inline constexpr char16_t RemovedEncoderOption[] = u"-brd_scale";
+inline constexpr char16_t FrameSizeOption[] = u"-s";          // WxH
+inline constexpr char16_t DisplayAspectOption[] = u"-aspect"; // X:Y, the whole frame's
+inline constexpr char16_t FrameRateOption[] = u"-r";
+inline constexpr char16_t LevelOption[] = u"-level";
+inline constexpr char16_t VideoFiltersOption[] = u"-vf";
 
 // Splits an argument text the way a Windows program reads its command line
 // (CommandLineToArgvW, after the program's name): blanks and tabs separate arguments outside
@@ -58,11 +68,19 @@ std::vector<Text> SplitArguments(TextView argumentText);
 // quotes, each quote escaped and the backslashes before a quote (or the closing one) doubled.
 Text QuoteArgument(TextView argument);
 
-// The preset's argument text made into what FFmpeg needs: split, every argument that is
-// exactly the retired audio encoder replaced by the native one, every argument that is
-// exactly the removed option dropped with the argument after it (a trailing one without a
-// value stays, for FFmpeg to report), and joined again with single blanks, each argument
-// quoted as needed.
+// The preset's argument text made into what FFmpeg needs: split, then
+// - every argument that is exactly the retired audio encoder replaced by the native one;
+// - every argument that is exactly the removed option dropped with the argument after it;
+// - when the first frame size option reads WxH (each side 1 to 5 digits) and the first display
+//   aspect option, if there is one, reads X:Y: each frame size option and its value replaced
+//   by "-vf" and the filter chain that fits the picture into a WxH frame whose pixels have
+//   the sample aspect X*H:Y*W (square without a display aspect), and each display aspect
+//   option dropped with its value;
+// - when the frame size reads so and the first frame rate option reads as a positive decimal
+//   or fraction: the value of each level option replaced by the lowest level (30, 31, 32, 40,
+//   41) that a frame of that size at that rate meets, 41 when none does.
+// An option that ends the text without a value stays as it is, for FFmpeg to report. The
+// arguments are joined again with single blanks, each quoted as needed.
 Text FfmpegArguments(TextView argumentText);
 
 } // namespace quill

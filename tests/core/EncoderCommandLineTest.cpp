@@ -4,24 +4,26 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
 
 namespace quill {
 namespace {
 
-// The argument texts written out in full, with the paths S.avi and D.mp4.
+// The argument texts written out in full, with the paths S.avi and D.mp4. The HD frames have
+// square pixels, so only PAL and NTSC give a display aspect.
 const char16_t* const ExpectedArguments[PresetCount] = {
     u"-y -strict experimental -i \"S.avi\" -map 0:0 -map 0:1 -ss 0.00 -vcodec libx264 -preset "
     u"faster -profile:v main -level 31 -pix_fmt yuv420p -b-pyramid 1 -wpredp 1 -mixed-refs 1 "
     u"-me_method umh -partitions +parti4x4+partp8x8+partb8x8 -bf 3 -refs 2 -trellis 2 -subq 7 "
     u"-brd_scale 1 -me_range 16 -qscale 5 -keyint_min 25 -qcomp 0.6 -r 30.010000 -s 1920x1080 "
-    u"-b:v 5000000 -aspect 4:3 -acodec libvo_aacenc -b:a 320000 -ar 48000 -ac 2 -f mp4 -async 1 "
+    u"-b:v 5000000 -acodec libvo_aacenc -b:a 320000 -ar 48000 -ac 2 -f mp4 -async 1 "
     u"-threads 0 \"D.mp4\"",
     u"-y -strict experimental -i \"S.avi\" -map 0:0 -map 0:1 -ss 0.00 -vcodec libx264 -preset "
     u"faster -profile:v main -level 31 -pix_fmt yuv420p -b-pyramid 1 -wpredp 1 -mixed-refs 1 "
     u"-me_method umh -partitions +parti4x4+partp8x8+partb8x8 -bf 3 -refs 2 -trellis 2 -subq 7 "
     u"-brd_scale 1 -me_range 16 -qscale 5 -keyint_min 25 -qcomp 0.6 -r 30.010000 -s 1366x768 "
-    u"-b:v 3500000 -aspect 4:3 -acodec libvo_aacenc -b:a 192000 -ar 48000 -ac 2 -f mp4 -async 1 "
+    u"-b:v 3500000 -acodec libvo_aacenc -b:a 192000 -ar 48000 -ac 2 -f mp4 -async 1 "
     u"-threads 0 \"D.mp4\"",
     u"-y -strict experimental -i \"S.avi\" -map 0:0 -map 0:1 -ss 0.00 -vcodec libx264 -preset "
     u"faster -profile:v main -level 31 -pix_fmt yuv420p -b-pyramid 1 -wpredp 1 -mixed-refs 1 "
@@ -67,9 +69,9 @@ TEST(BuildEncoderArguments, GivesEachPresetsExactText) {
         SCOPED_TRACE(preset);
         const Text arguments = BuildEncoderArguments(preset, u"S.avi", u"D.mp4");
         EXPECT_EQ(arguments, ExpectedArguments[preset]);
-        // Single blanks only, none at either end: 72 tokens, none empty.
+        // Single blanks only, none at either end: 70 or 72 tokens, none empty.
         const std::vector<Text> tokens = SplitAtBlanks(arguments);
-        EXPECT_EQ(tokens.size(), 72u);
+        EXPECT_EQ(tokens.size(), preset < 2 ? 70u : 72u);
         for (const Text& token : tokens) {
             EXPECT_FALSE(token.empty());
         }
@@ -117,26 +119,159 @@ TEST(BuildProcessCommandLine, QuotesTheProgramOnly) {
 
 // ---- What FFmpeg is given ------------------------------------------------------------------
 
-// Each preset reaches FFmpeg with its 72 tokens less "-brd_scale 1", and "aac" for the retired
-// encoder; the paths (blanks, letters outside ANSI) come through whole.
-TEST(FfmpegArguments, GivesEachPresetWithTheTwoChangesOnly) {
+// What FFmpeg is given for each preset, written out in full: "aac" for the retired encoder,
+// no "-brd_scale 1", the lowest level the frame size at the frame rate meets, and in place of
+// the frame size and display aspect the filters that fit the picture into the frame.
+struct PresetArguments {
+    int preset;
+    const char16_t* arguments;
+};
+const PresetArguments FfmpegPresetArguments[] = {
+    {0, u"-y -strict experimental -i S.avi -map 0:0 -map 0:1 -ss 0.00 -vcodec libx264 -preset "
+        u"faster -profile:v main -level 40 -pix_fmt yuv420p -b-pyramid 1 -wpredp 1 -mixed-refs 1 "
+        u"-me_method umh -partitions +parti4x4+partp8x8+partb8x8 -bf 3 -refs 2 -trellis 2 "
+        u"-subq 7 -me_range 16 -qscale 5 -keyint_min 25 -qcomp 0.6 -r 30.010000 -vf "
+        u"bwdif=mode=send_frame:parity=auto:deint=interlaced,"
+        u"scale=w='if(gte(dar,16/9),1920,clip(2*round(540*dar),2,1920))':"
+        u"h='if(gte(dar,16/9),clip(2*round(960/dar),2,1080),1080)',"
+        u"pad=1920:1080:(ow-iw)/2:(oh-ih)/2:black,setsar=1 "
+        u"-b:v 5000000 -acodec aac -b:a 320000 -ar 48000 -ac 2 -f mp4 -async 1 -threads 0 D.mp4"},
+    {1, u"-y -strict experimental -i S.avi -map 0:0 -map 0:1 -ss 0.00 -vcodec libx264 -preset "
+        u"faster -profile:v main -level 32 -pix_fmt yuv420p -b-pyramid 1 -wpredp 1 -mixed-refs 1 "
+        u"-me_method umh -partitions +parti4x4+partp8x8+partb8x8 -bf 3 -refs 2 -trellis 2 "
+        u"-subq 7 -me_range 16 -qscale 5 -keyint_min 25 -qcomp 0.6 -r 30.010000 -vf "
+        u"bwdif=mode=send_frame:parity=auto:deint=interlaced,"
+        u"scale=w='if(gte(dar,683/384),1366,clip(2*round(384*dar),2,1366))':"
+        u"h='if(gte(dar,683/384),clip(2*round(683/dar),2,768),768)',"
+        u"pad=1366:768:(ow-iw)/2:(oh-ih)/2:black,setsar=1 "
+        u"-b:v 3500000 -acodec aac -b:a 192000 -ar 48000 -ac 2 -f mp4 -async 1 -threads 0 D.mp4"},
+    {2, u"-y -strict experimental -i S.avi -map 0:0 -map 0:1 -ss 0.00 -vcodec libx264 -preset "
+        u"faster -profile:v main -level 30 -pix_fmt yuv420p -b-pyramid 1 -wpredp 1 -mixed-refs 1 "
+        u"-me_method umh -partitions +parti4x4+partp8x8+partb8x8 -bf 3 -refs 2 -trellis 2 "
+        u"-subq 7 -me_range 16 -qscale 5 -keyint_min 25 -qcomp 0.6 -r 25.000000 -vf "
+        u"bwdif=mode=send_frame:parity=auto:deint=interlaced,"
+        u"scale=w='if(gte(dar,4/3),720,clip(2*round(270*dar),2,720))':"
+        u"h='if(gte(dar,4/3),clip(2*round(384/dar),2,576),576)',"
+        u"pad=720:576:(ow-iw)/2:(oh-ih)/2:black,setsar=16/15 "
+        u"-b:v 1500000 -acodec aac -b:a 128000 -ar 44100 -ac 2 -f mp4 -async 1 -threads 0 D.mp4"},
+    {3, u"-y -strict experimental -i S.avi -map 0:0 -map 0:1 -ss 0.00 -vcodec libx264 -preset "
+        u"faster -profile:v main -level 30 -pix_fmt yuv420p -b-pyramid 1 -wpredp 1 -mixed-refs 1 "
+        u"-me_method umh -partitions +parti4x4+partp8x8+partb8x8 -bf 3 -refs 2 -trellis 2 "
+        u"-subq 7 -me_range 16 -qscale 5 -keyint_min 25 -qcomp 0.6 -r 29.970000 -vf "
+        u"bwdif=mode=send_frame:parity=auto:deint=interlaced,"
+        u"scale=w='if(gte(dar,4/3),720,clip(2*round(270*dar),2,720))':"
+        u"h='if(gte(dar,4/3),clip(2*round(320/dar),2,480),480)',"
+        u"pad=720:480:(ow-iw)/2:(oh-ih)/2:black,setsar=8/9 "
+        u"-b:v 1500000 -acodec aac -b:a 128000 -ar 44100 -ac 2 -f mp4 -async 1 -threads 0 D.mp4"},
+};
+
+// The value after `option` in an argument list.
+Text OptionValue(const std::vector<Text>& arguments, TextView option) {
+    const auto at = std::find(arguments.begin(), arguments.end(), option);
+    return at == arguments.end() || at + 1 == arguments.end() ? Text() : *(at + 1);
+}
+
+// The most video bit rate (Main profile, bits per second) that each level allows.
+long long MaxBitRate(const Text& level) {
+    return level == u"30"                     ? 10000000
+           : level == u"31"                   ? 14000000
+           : level == u"32" || level == u"40" ? 20000000
+           : level == u"41"                   ? 50000000
+                                              : 0;
+}
+
+TEST(FfmpegArguments, GivesEachPresetItsFilteredFrameAndLevel) {
+    for (const PresetArguments& expected : FfmpegPresetArguments) {
+        SCOPED_TRACE(expected.preset);
+        const Text text =
+            FfmpegArguments(BuildEncoderArguments(expected.preset, u"S.avi", u"D.mp4"));
+        EXPECT_EQ(text, expected.arguments);
+        // The preset's average video bit rate is within what its level allows.
+        const std::vector<Text> arguments = SplitArguments(text);
+        EXPECT_LE(std::stoll(std::string(OptionValue(arguments, u"-b:v").begin(),
+                                         OptionValue(arguments, u"-b:v").end())),
+                  MaxBitRate(OptionValue(arguments, u"-level")));
+    }
+}
+
+// Paths with blanks and letters outside ANSI come through whole, each one argument, and the
+// filter chain (no blank in it) stays one argument.
+TEST(FfmpegArguments, KeepsPathsAndTheFilterChainWhole) {
     const Text source = u"C:\\In\\my clip été 日本.avi";
     const Text dest = u"D:\\Out\\Converted-my clip.mp4";
-    for (int preset = 0; preset < PresetCount; ++preset) {
-        SCOPED_TRACE(preset);
-        std::vector<Text> expected = SplitAtBlanks(BuildEncoderArguments(preset, u"S", u"D"));
-        for (Text& token : expected) {
-            token = token == u"\"S\"" ? source : token == u"\"D\"" ? dest : token;
-            token = token == u"libvo_aacenc" ? Text(u"aac") : token;
-        }
-        const auto option = std::find(expected.begin(), expected.end(), u"-brd_scale");
-        ASSERT_NE(option, expected.end());
-        expected.erase(option, option + 2);
-        ASSERT_EQ(expected.size(), 70u);
+    for (const PresetArguments& expected : FfmpegPresetArguments) {
+        SCOPED_TRACE(expected.preset);
+        std::vector<Text> want = SplitArguments(expected.arguments);
+        std::replace(want.begin(), want.end(), Text(u"S.avi"), source);
+        std::replace(want.begin(), want.end(), Text(u"D.mp4"), dest);
+        EXPECT_EQ(
+            SplitArguments(FfmpegArguments(BuildEncoderArguments(expected.preset, source, dest))),
+            want);
+    }
+}
 
-        const Text text = FfmpegArguments(BuildEncoderArguments(preset, source, dest));
-        EXPECT_EQ(SplitArguments(text), expected);
-        EXPECT_EQ(text.find(u"libvo_aacenc"), Text::npos);
+// The level for other frames and rates: the limits at their edges (macroblocks per second,
+// the longest side), fractions, nothing up to 4.1 (which stays 4.1), and rates that do not
+// read, which keep the text's level.
+TEST(FfmpegArguments, PicksTheLowestLevelTheFrameMeets) {
+    struct Case {
+        Text size;
+        Text rate;
+        Text level;
+    };
+    const Case cases[] = {
+        {u"720x576", u"25", u"30"},          {u"720x576", u"25.01", u"31"},
+        {u"720x480", u"30", u"30"},          {u"720x480", u"30.01", u"31"},
+        {u"352x288", u"25", u"30"},          {u"1280x720", u"30", u"31"},
+        {u"1280x720", u"60000/1001", u"32"}, {u"1366x768", u"30.01", u"32"},
+        {u"1920x1080", u"30.010000", u"40"}, {u"1920x1080", u"30.12", u"41"},
+        {u"1920x1080", u"60", u"41"},        {u"4000x16", u"25", u"40"},
+        {u"5120x16", u"25", u"41"},          {u"720x576", u"ntsc", u"31"},
+        {u"720x576", u"0", u"31"},           {u"720x576", u"25.", u"31"},
+    };
+    for (const Case& c : cases) {
+        const Text text = u"-s " + c.size + u" -r " + c.rate + u" -level 31";
+        EXPECT_EQ(OptionValue(SplitArguments(FfmpegArguments(text)), u"-level"), c.level)
+            << std::string(text.begin(), text.end());
+    }
+}
+
+// The filters for a frame whose terms do not divide evenly, and texts whose frame cannot be
+// read, which FFmpeg gets as they are.
+TEST(FfmpegArguments, FitsTheFrameTheTextAsksFor) {
+    struct Case {
+        const char* name;
+        Text text;
+        Text expected;
+    };
+    const Case cases[] = {
+        {"a square frame shown at 16:9: pixels of 16:9, fractions in the expressions",
+         u"-y -aspect 16:9 -s 1000x1000 -y",
+         u"-y -vf bwdif=mode=send_frame:parity=auto:deint=interlaced,"
+         u"scale=w='if(gte(dar,16/9),1000,clip(2*round(1125*dar/4),2,1000))':"
+         u"h='if(gte(dar,16/9),clip(2*round(8000/(9*dar)),2,1000),1000)',"
+         u"pad=1000:1000:(ow-iw)/2:(oh-ih)/2:black,setsar=16/9 -y"},
+        {"no display aspect: square pixels", u"-s 720x576",
+         u"-vf bwdif=mode=send_frame:parity=auto:deint=interlaced,"
+         u"scale=w='if(gte(dar,5/4),720,clip(2*round(288*dar),2,720))':"
+         u"h='if(gte(dar,5/4),clip(2*round(360/dar),2,576),576)',"
+         u"pad=720:576:(ow-iw)/2:(oh-ih)/2:black,setsar=1"},
+        {"no frame size: the aspect and the level stay", u"-level 31 -r 25 -aspect 4:3",
+         u"-level 31 -r 25 -aspect 4:3"},
+        {"a frame size that is not WxH", u"-s hd1080 -r 25 -level 31 -aspect 16:9",
+         u"-s hd1080 -r 25 -level 31 -aspect 16:9"},
+        {"sides of more than 5 digits, or zero", u"-s 100000x10 -r 25 -level 31 -s 0x10",
+         u"-s 100000x10 -r 25 -level 31 -s 0x10"},
+        {"a display aspect that is not X:Y: frame size and aspect stay, the level is set",
+         u"-s 720x576 -aspect 1.3333 -r 25 -level 31",
+         u"-s 720x576 -aspect 1.3333 -r 25 -level 30"},
+        {"options at the end without a value stay", u"-aspect 4:3 -level", u"-aspect 4:3 -level"},
+        {"a frame size at the end without a value stays", u"-r 25 -level 31 -s",
+         u"-r 25 -level 31 -s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FfmpegArguments(c.text), c.expected);
     }
 }
 

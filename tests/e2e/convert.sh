@@ -4,7 +4,8 @@
 # some named with blanks, %USERNAME%, Cyrillic and Japanese letters, are queued through the
 # open-file dialog, the output folder is typed, a preset picked and Convert pressed; every
 # row must end "Converted", and every output must be what the preset asks for (checked with
-# ffprobe): MP4; H.264 Main, yuv420p, the preset's frame size and rate, display aspect 4:3;
+# ffprobe): MP4; H.264 Main, yuv420p, the preset's frame size and rate, the frame's display
+# aspect (16:9 with square pixels for the HD presets, 4:3 for PAL and NTSC);
 # AAC-LC stereo at the preset's sample rate; bitrates at most 10 % above the preset's; the
 # source's duration within 0.2 s. Every preset converts.
 #
@@ -13,12 +14,13 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1" "$2"
 
-# Preset number: frame rate, frame size, video and audio bitrate, sample rate.
+# Preset number: frame rate, frame size, video and audio bitrate, sample rate, the frame's
+# display aspect.
 presets=(
-    "30.01 1920x1080 5000000 320000 48000"
-    "30.01 1366x768 3500000 192000 48000"
-    "25 720x576 1500000 128000 44100"
-    "29.97 720x480 1500000 128000 44100"
+    "30.01 1920x1080 5000000 320000 48000 16:9"
+    "30.01 1366x768 3500000 192000 48000 683:384"
+    "25 720x576 1500000 128000 44100 4:3"
+    "29.97 720x480 1500000 128000 44100 4:3"
 )
 
 src="$E2E_WORK/Source clips"
@@ -69,8 +71,8 @@ within() { # <value> <low> <high>: is low <= value <= high
 # check_output <output> <source> <preset>
 check_output() {
     local out=$1 source=$2 preset=$3
-    local fps size vrate arate srate
-    read -r fps size vrate arate srate <<<"${presets[$preset]}"
+    local fps size vrate arate srate aspect
+    read -r fps size vrate arate srate aspect <<<"${presets[$preset]}"
     [[ -s $out ]] || fail "no output $out"
     local what
     what="preset $preset, $(basename "$out")"
@@ -86,7 +88,7 @@ check_output() {
     expect_eq "$what: video profile" "$(field "$video" profile)" Main
     expect_eq "$what: pixel format" "$(field "$video" pix_fmt)" yuv420p
     expect_eq "$what: frame size" "$(field "$video" width)x$(field "$video" height)" "$size"
-    expect_eq "$what: display aspect" "$(field "$video" display_aspect_ratio)" 4:3
+    expect_eq "$what: display aspect" "$(field "$video" display_aspect_ratio)" "$aspect"
     local rate
     rate=$(awk -F/ '{ printf "%.4f", $1 / $2 }' <<<"$(field "$video" r_frame_rate)")
     within "$rate" "$(awk -v f="$fps" 'BEGIN { print f - 0.005 }')" \
