@@ -9,8 +9,10 @@
 namespace quill::win {
 
 std::optional<FolderId> ReadFolderId(const std::wstring& folder) {
+    // Opened with the right that listing it takes: a folder this user may not list, or that
+    // another program holds without sharing it, gives no ID and is passed by.
     const UniqueFileHandle handle(
-        CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+        CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION info{};

@@ -13,7 +13,8 @@ namespace quill::win {
 
 // The folder's ID: its volume's serial number and its file index, read through a handle
 // opened with backup semantics (which opens a folder, following a junction or link to the
-// folder it stands for). Nothing when the folder cannot be opened.
+// folder it stands for) and the right to list it. Nothing when the folder cannot be opened
+// so, or is no folder.
 std::optional<FolderId> ReadFolderId(const std::wstring& folder);
 
 // The names of the folder's files and subfolders ("." and ".." among them, as the system
