@@ -337,11 +337,14 @@ TEST_F(SettingsTest, EscapeDoesNothingAndEnterPressesOkOnlyWhileOkHasTheFocus) {
         EXPECT_TRUE(s.Visible()) << "Enter on a check box closed the window";
         EXPECT_FALSE(s.CheckBox2->Checked()) << "Enter changed the option";
 
-        // Tab order: the shutdown option, OK, the sound option, and round again.
+        // Tab order: the shutdown option, OK, the sound option, the dates option, and round
+        // again.
         PressKey(VK_TAB);
         EXPECT_EQ(::GetFocus(), s.btnOK->Handle());
         PressKey(VK_TAB);
         EXPECT_EQ(::GetFocus(), s.CheckBox1->Handle());
+        PressKey(VK_TAB);
+        EXPECT_EQ(::GetFocus(), s.CheckBox3->Handle());
         PressKey(VK_TAB);
         EXPECT_EQ(::GetFocus(), s.CheckBox2->Handle());
         PressKey(VK_TAB);
