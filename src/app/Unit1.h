@@ -18,6 +18,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -151,6 +152,9 @@ private:
     std::deque<std::wstring> foundFiles_;
     std::unique_ptr<win::FolderWalk> folderWalk_;
     std::deque<std::wstring> handedPaths_;
+    // The list draws itself about once a second while folders are read.
+    std::unique_ptr<ui::TListView::TUpdateGuard> queueNoDrawing_;
+    std::chrono::steady_clock::time_point queueDrawn_;
 
     // The batch: set while btnConvertClick runs (a second batch never starts inside the
     // first), the final outputs its rows chose so far, the row being converted and its

@@ -165,8 +165,9 @@ void TForm1::AddFilesToList(const std::vector<std::wstring>& paths) {
 namespace {
 
 // A slice of queueing handed-over folders lasts this long; then the window's messages come
-// first.
+// first. The list draws its new rows at most this often: drawing costs far more than adding.
 constexpr auto kQueueSlice = std::chrono::milliseconds(50);
+constexpr auto kQueueDrawEvery = std::chrono::milliseconds(1000);
 
 bool IsVideoFile(const std::wstring& path) {
     return win::FileExists(path) && HasVideoExtension(win::ToText(path));
@@ -196,9 +197,13 @@ bool TForm1::QueueingFolders() const {
 
 void TForm1::QueueSlice() {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point end = Clock::now() + kQueueSlice;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point end = start + kQueueSlice;
+    if (!queueNoDrawing_) {
+        queueNoDrawing_ = std::make_unique<ui::TListView::TUpdateGuard>(*Lv);
+        queueDrawn_ = start;
+    }
     {
-        const ui::TListView::TUpdateGuard noDrawing(*Lv);
         const Text separator = UserDecimalSeparator();
         while (QueueingFolders() && Clock::now() < end) {
             if (!foundFiles_.empty()) {
@@ -227,10 +232,14 @@ void TForm1::QueueSlice() {
     if (!QueueingFolders()) {
         KillTimer(Handle(), kQueueTimer);
     }
+    if (!QueueingFolders() || Clock::now() - queueDrawn_ >= kQueueDrawEvery) {
+        queueNoDrawing_.reset(); // the list draws what came so far
+    }
 }
 
 void TForm1::StopQueueing() {
     KillTimer(Handle(), kQueueTimer);
+    queueNoDrawing_.reset();
     foundFiles_.clear();
     folderWalk_.reset();
     handedPaths_.clear();
