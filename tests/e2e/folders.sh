@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A folder handed to the queue, through the real window: dropped onto the list and named on
-# the command line, a tree of 40 clips in nested subfolders, with files of other types, a
+# A folder handed to the queue, through the real window: dropped onto the list, named on the
+# command line and handed to the running window by a second start, a tree of 40 clips in nested subfolders, with files of other types, a
 # folder named like a video, a link that loops back up the tree and a folder another program
 # holds shut, queues exactly the 40 clips, each once, in natural name order (a folder's own
 # files, then its subfolders, each wholly). Wine makes no junctions; the loop is a Unix
@@ -110,6 +110,14 @@ note "the tree on the command line, with a file of it named again and the held f
 app_start "$win_tree" "$win_tree\\clip 1.avi" "$win_tree\\Locked"
 list=$(wait_rows 40)
 check_rows "$list" "from the command line"
+
+note "the tree handed to the running window by a second start"
+drive_ok click "Clear All"
+app_launch "$win_tree"
+list=$(wait_rows 40)
+check_rows "$list" "handed over"
+expect_eq "copies running after the hand-over" \
+    "$(quillmere_pids "$(win_path "$E2E_APP")" | wc -l)" 1
 app_close
 release_locked
 

@@ -280,6 +280,29 @@ TEST_F(FileListTest, DroppedVideoFilesAreQueuedLikeAddedOnes) {
     EXPECT_EQ(form().ImageList1->Count(), images + 3);
 }
 
+TEST_F(FileListTest, ClearAllDropsWhatAFolderHasNotYetQueued) {
+    ASSERT_TRUE(::CreateDirectoryW((dir_ / L"tree").c_str(), nullptr));
+    for (int i = 0; i < 20; ++i) {
+        MakeFile(L"tree\\clip " + std::to_wstring(i) + L".avi");
+    }
+    form().QueueVideoFiles({dir_ / L"tree"});
+    EXPECT_TRUE(form().QueueingFolders());
+    test::Click(*form().btnClearAll);
+    EXPECT_FALSE(form().QueueingFolders());
+    for (int wait = 0; wait < 10; ++wait) {
+        ::Sleep(20);
+        ui::Application().ProcessMessages();
+    }
+    EXPECT_EQ(list().ItemCount(), 0);
+    // Handed over again, the folder is queued whole.
+    form().QueueVideoFiles({dir_ / L"tree"});
+    for (int wait = 0; wait < 200 && form().QueueingFolders(); ++wait) {
+        ::Sleep(20);
+        ui::Application().ProcessMessages();
+    }
+    EXPECT_EQ(list().ItemCount(), 20);
+}
+
 TEST_F(FileListTest, DropsElsewhereOrWhileAddIsDisabledAreIgnored) {
     const std::wstring clip = MakeFile(L"clip.avi");
     const RECT lv = list().BoundsRect();
