@@ -64,6 +64,8 @@ TEST(RowDatesTest, ThePublishedOutputCarriesTheSourcesTimesOnlyWhenAsked) {
     const TempFolder dir;
     const std::wstring source = dir / L"Birthday.avi";
     WriteFileBytes(source, "source");
+    // Under Wine the creation time set here does not stick: it reads back as a time Wine makes
+    // from the Unix times.
     const FILETIME filmed = Day(2011, 3, 4);
     const FILETIME copied = Day(2012, 5, 6);
     SetTimes(source, filmed, copied);
@@ -73,7 +75,8 @@ TEST(RowDatesTest, ThePublishedOutputCarriesTheSourcesTimesOnlyWhenAsked) {
         ASSERT_EQ(output.Publish(true), 0u);
         const Times published = ReadTimes(output.FinalPath());
         EXPECT_TRUE(Same(published.modified, copied));
-        // Wine keeps no creation time apart from the Unix times; Windows keeps it.
+        // The creation time goes with it as the system keeps it: Windows keeps the one set on
+        // the source; Wine keeps none of its own and reports one made from the Unix times.
         const Times again = ReadTimes(source);
         EXPECT_TRUE(Same(published.created, again.created));
     }
