@@ -1,9 +1,10 @@
 // libFuzzer target over the routines that read text from outside the program:
-// the encoder log, times taken from it, and file names. Besides running them
-// under the sanitizers it checks every result against what the routine
-// promises, stated without the routine's own way of working: a property the
-// result must have, or a plain reference written another way (a forward split
-// where the code scans backwards). A wrong answer stops the run as a crash would.
+// the encoder log, times taken from it, and file names (their stems and their
+// natural order). Besides running them under the sanitizers it checks every
+// result against what the routine promises, stated without the routine's own
+// way of working: a property the result must have, or a plain reference written
+// another way (a forward split where the code scans backwards). A wrong answer
+// stops the run as a crash would.
 //
 // Input: one mode byte, then the text. Mode bit 0 chooses how the bytes are
 // widened (1: pairs of bytes as UTF-16 code units, 0: one byte each, as the
@@ -13,6 +14,7 @@
 // byte also give the three numbers of a time that TimeToSeconds must read back.
 
 #include "core/EncoderLog.h"
+#include "core/FolderTree.h"
 #include "core/uFunctions.h"
 
 #include <cstddef>
@@ -191,6 +193,31 @@ void CheckTimeOfNumbers(const std::uint8_t* data, std::size_t size) {
 
 } // namespace
 
+int Sign(int value) {
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
+
+// File names from a folder are outside text too: the natural order must be a total order
+// on any three names (here the text's thirds), whatever digits and letters they hold.
+void CheckNaturalOrder(TextView text) {
+    const std::size_t third = text.size() / 3;
+    const TextView names[] = {text.substr(0, third), text.substr(third, third),
+                              text.substr(2 * third)};
+    for (const TextView a : names) {
+        FUZZ_CHECK(quill::CompareNatural(a, a) == 0);
+        for (const TextView b : names) {
+            const int ab = Sign(quill::CompareNatural(a, b));
+            FUZZ_CHECK(ab == -Sign(quill::CompareNatural(b, a)));
+            FUZZ_CHECK((ab == 0) == (a == b));
+            for (const TextView c : names) {
+                if (ab < 0 && quill::CompareNatural(b, c) < 0) {
+                    FUZZ_CHECK(quill::CompareNatural(a, c) < 0);
+                }
+            }
+        }
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {
         return 0;
@@ -229,6 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(quill::FileNameWithoutExt(text) == ReferenceFileNameWithoutExt(text));
 
     CheckTimeToSeconds(text);
+    CheckNaturalOrder(text);
     CheckTimeToSeconds(quill::ExtractProgressTime(quill::LastLines(text, 3)));
     CheckTimeOfNumbers(data, size);
     (void)quill::ProgressSeconds(text);

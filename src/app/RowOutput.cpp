@@ -3,6 +3,7 @@
 #include "app/EncoderLogClaim.h"
 #include "core/PrivateOutput.h"
 #include "core/uFunctions.h"
+#include "win/Errors.h"
 #include "win/WinText.h"
 #include "win/uFunctions.h"
 
@@ -47,6 +48,40 @@ bool PathClaimed(const std::wstring& path) {
     return claim || GetLastError() == ERROR_ACCESS_DENIED;
 }
 
+// Gives the file the source's modification and creation times. 0, or the system's error.
+DWORD CopyFileTimes(const std::wstring& source, const std::wstring& target) {
+    FILETIME created{};
+    FILETIME modified{};
+    {
+        const win::UniqueFileHandle from(
+            CreateFileW(source.c_str(), FILE_READ_ATTRIBUTES,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!from || !GetFileTime(from.get(), &created, nullptr, &modified)) {
+            return GetLastError();
+        }
+    }
+    const win::UniqueFileHandle to(CreateFileW(target.c_str(), FILE_WRITE_ATTRIBUTES,
+                                               FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!to || !SetFileTime(to.get(), &created, nullptr, &modified)) {
+        return GetLastError();
+    }
+    return 0;
+}
+
+// Adds a line of our own at the end of this copy's encoder log, which the encoder has let go.
+void NoteInLog(const std::wstring& line) {
+    const win::UniqueFileHandle log(CreateFileW(LogFilePath().c_str(), FILE_APPEND_DATA,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const std::string bytes = win::WideToUtf8(line) + "\r\n";
+    DWORD written = 0;
+    if (log) {
+        WriteFile(log.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    }
+}
+
 } // namespace
 
 std::wstring OutputFilePath(const std::wstring& outputFolder, const std::wstring& sourcePath) {
@@ -88,6 +123,7 @@ void DeleteLeftPrivateOutputs(const std::wstring& folder) {
 RowOutput::RowOutput(const std::wstring& folder, const std::wstring& source,
                      const std::vector<std::wstring>& taken) {
     DeleteLeftPrivateOutputs(folder);
+    source_ = source;
     const std::wstring plain = OutputFilePath(folder, source);
     const std::wstring stem = plain.substr(0, plain.size() - 4);
     const auto takenHere = [&](const std::wstring& path) {
@@ -125,9 +161,16 @@ std::int64_t RowOutput::PrivateSize() const {
     return win::GetFileSize64(private_);
 }
 
-DWORD RowOutput::Publish() {
+DWORD RowOutput::Publish(bool keepSourceDate) {
     if (done_) {
         return ERROR_FILE_NOT_FOUND;
+    }
+    if (keepSourceDate) {
+        if (const DWORD error = CopyFileTimes(source_, private_); error != 0) {
+            // The row is converted all the same: the output only keeps its own date.
+            NoteInLog(L"Quillmere: the date of " + source_ + L" could not be given to " + final_ +
+                      L": " + win::SystemErrorText(error));
+        }
     }
     if (MoveFileExW(private_.c_str(), final_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         done_ = true;

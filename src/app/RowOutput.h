@@ -49,13 +49,16 @@ public:
     std::int64_t PrivateSize() const;
 
     // Publishes the private file under the final name by one rename, replacing an older
-    // output. 0, or the system's error (the private file then goes).
-    DWORD Publish();
+    // output. 0, or the system's error (the private file then goes). With keepSourceDate the
+    // file first gets the source's modification and creation times, so it is born with them;
+    // when they cannot be set, the row is published all the same and the log says why.
+    DWORD Publish(bool keepSourceDate);
     // Deletes the private file (the encoder that was just ended may hold it a moment longer).
     // Nothing else is touched. Safe to call more than once.
     void Discard();
 
 private:
+    std::wstring source_;
     std::wstring final_;
     std::wstring private_;
     win::UniqueHandle claim_;

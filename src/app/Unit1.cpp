@@ -138,6 +138,10 @@ LRESULT TForm1::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         RunHandler([&] { OfferLeftQueue(); });
         return 0;
     }
+    if (message == WM_TIMER && wParam == kQueueTimer) {
+        RunHandler([&] { QueueSlice(); });
+        return 0;
+    }
     if (message == WM_COPYDATA) {
         return WMCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam)) ? TRUE : FALSE;
     }

@@ -16,10 +16,14 @@
 #include "ui/ListView.h"
 #include "ui/ProgressBar.h"
 #include "win/KeepAwake.h"
+#include "win/FolderWalk.h"
 
 #include <windows.h>
 #include <shellapi.h>
 
+#include <chrono>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -88,9 +92,14 @@ public:
     void AddFileToList(const std::wstring& path);
     // Queues the files in their order, the list not drawing itself meanwhile.
     void AddFilesToList(const std::vector<std::wstring>& paths);
-    // Queues those of the files that exist and are of the video types Add offers, as a
-    // drop onto the list or the program's command line hands them over.
+    // Queues what a drop onto the list, the program's command line or a later start hands
+    // over, in the order given: the files that exist and are of the video types Add offers,
+    // and the video files inside each folder and its subfolders (core/FolderTree.h says in
+    // which order). Files up to the first folder are queued at once; from the first folder
+    // on, a little at a time between the window's messages (see QueueingFolders).
     void QueueVideoFiles(const std::vector<std::wstring>& paths);
+    // Whether handed-over folders are still being read into the list.
+    bool QueueingFolders() const;
 
     // The encoder run of the row being converted, and the last run's outcome.
     EncoderSupervisor& Encoder() { return encoder_; }
@@ -151,6 +160,20 @@ private:
 
     // File type (its extension, lower case) -> image index, or -1.
     std::unordered_map<std::wstring, int> typeImages_;
+
+    // Queueing what was handed over from its first folder on, one slice at a time on a timer
+    // (a timer's message comes after input and painting, so the window keeps answering):
+    // the video files found and not yet queued, the folder being walked, then the rest of
+    // the paths handed over, in order.
+    static constexpr UINT_PTR kQueueTimer = 1;
+    void QueueSlice();
+    void StopQueueing();
+    std::deque<std::wstring> foundFiles_;
+    std::unique_ptr<win::FolderWalk> folderWalk_;
+    std::deque<std::wstring> handedPaths_;
+    // The list draws itself about once a second while folders are read.
+    std::unique_ptr<ui::TListView::TUpdateGuard> queueNoDrawing_;
+    std::chrono::steady_clock::time_point queueDrawn_;
 
     // The batch: set while btnConvertClick runs (a second batch never starts inside the
     // first), the final outputs its rows chose so far, the row being converted and its

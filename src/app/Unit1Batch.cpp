@@ -44,6 +44,12 @@ std::wstring OneLine(std::wstring text) {
     return text;
 }
 
+// Whether outputs get their sources' dates: the settings' box as it is when the row is
+// published (on when there are no settings, as when the value was never stored).
+bool KeepSourceDate() {
+    return FrmSettings == nullptr || FrmSettings->CheckBox3->Checked();
+}
+
 std::wstring FileNameOf(const std::wstring& path) {
     return path.substr(path.find_last_of(L"\\/") + 1);
 }
@@ -142,7 +148,7 @@ bool TForm1::ConvertRow(int row) {
         std::wstring status = win::ToWide(verdict.status);
         if (!verdict.publish) {
             output.Discard();
-        } else if (const DWORD error = output.Publish(); error != 0) {
+        } else if (const DWORD error = output.Publish(KeepSourceDate()); error != 0) {
             ErrorText = FileNameOf(output.FinalPath()) + L": " + win::SystemErrorText(error);
             status = L"Error: " + ErrorText;
         }

@@ -12,6 +12,8 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <chrono>
+#include <iterator>
 #include <vector>
 
 namespace quill::app {
@@ -160,14 +162,87 @@ void TForm1::AddFilesToList(const std::vector<std::wstring>& paths) {
     }
 }
 
+namespace {
+
+// A slice of queueing handed-over folders lasts this long; then the window's messages come
+// first. The list draws its new rows at most this often: drawing costs far more than adding.
+constexpr auto kQueueSlice = std::chrono::milliseconds(50);
+constexpr auto kQueueDrawEvery = std::chrono::milliseconds(1000);
+
+bool IsVideoFile(const std::wstring& path) {
+    return win::FileExists(path) && HasVideoExtension(win::ToText(path));
+}
+
+} // namespace
+
 void TForm1::QueueVideoFiles(const std::vector<std::wstring>& paths) {
     std::vector<std::wstring> videos;
     for (const std::wstring& path : paths) {
-        if (win::FileExists(path) && HasVideoExtension(win::ToText(path))) {
+        // Once a folder is met, the rest waits its turn behind it.
+        if (QueueingFolders() || win::DirectoryExists(path)) {
+            handedPaths_.push_back(path);
+        } else if (IsVideoFile(path)) {
             videos.push_back(path);
         }
     }
     AddFilesToList(videos);
+    if (QueueingFolders()) {
+        SetTimer(Handle(), kQueueTimer, USER_TIMER_MINIMUM, nullptr);
+    }
+}
+
+bool TForm1::QueueingFolders() const {
+    return !foundFiles_.empty() || folderWalk_ || !handedPaths_.empty();
+}
+
+void TForm1::QueueSlice() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point end = start + kQueueSlice;
+    if (!queueNoDrawing_) {
+        queueNoDrawing_ = std::make_unique<ui::TListView::TUpdateGuard>(*Lv);
+        queueDrawn_ = start;
+    }
+    {
+        const Text separator = UserDecimalSeparator();
+        while (QueueingFolders() && Clock::now() < end) {
+            if (!foundFiles_.empty()) {
+                AddFileToList(foundFiles_.front(), separator);
+                foundFiles_.pop_front();
+            } else if (folderWalk_) {
+                std::optional<std::vector<std::wstring>> files = folderWalk_->NextFolder();
+                if (!files) {
+                    folderWalk_.reset();
+                    continue;
+                }
+                foundFiles_.insert(foundFiles_.end(), std::make_move_iterator(files->begin()),
+                                   std::make_move_iterator(files->end()));
+            } else {
+                const std::wstring path = std::move(handedPaths_.front());
+                handedPaths_.pop_front();
+                if (win::DirectoryExists(path)) {
+                    folderWalk_ = std::make_unique<win::FolderWalk>();
+                    folderWalk_->AddRoot(path);
+                } else if (IsVideoFile(path)) {
+                    AddFileToList(path, separator);
+                }
+            }
+        }
+    }
+    if (!QueueingFolders()) {
+        KillTimer(Handle(), kQueueTimer);
+    }
+    if (!QueueingFolders() || Clock::now() - queueDrawn_ >= kQueueDrawEvery) {
+        queueNoDrawing_.reset(); // the list draws what came so far
+    }
+}
+
+void TForm1::StopQueueing() {
+    KillTimer(Handle(), kQueueTimer);
+    queueNoDrawing_.reset();
+    foundFiles_.clear();
+    folderWalk_.reset();
+    handedPaths_.clear();
 }
 
 void TForm1::AddDroppedFiles(HDROP drop) {
@@ -202,7 +277,9 @@ void TForm1::btnRemoveClick(ui::TControl& /*sender*/) {
 }
 
 void TForm1::btnClearAllClick(ui::TControl& /*sender*/) {
-    // The images stay: they belong to file types, not to rows.
+    // The images stay: they belong to file types, not to rows. What is still being read from
+    // handed-over folders is cleared too.
+    StopQueueing();
     const ui::TListView::TUpdateGuard noDrawing(*Lv);
     Lv->Clear();
 }

@@ -41,9 +41,11 @@ TFrmSettings::TFrmSettings(const ui::TForm& owner) : TForm(SettingsStyle(owner))
     Panel1 = Add<ui::TPanel>(Box(0, 184, 524, 56), 1, RGB(248, 248, 248), font);
     btnOK = Add<ui::TButton>(Box(24, 14, 108, 28), 0, L"OK", font, Panel1->Handle());
     CheckBox1 = Add<ui::TCheckBox>(Box(24, 62, 479, 17), 2, L"Play a sound when done", font, true);
+    CheckBox3 = Add<ui::TCheckBox>(Box(24, 85, 479, 17), 3, L"Keep each video's date", font, true);
 
     CheckBox1->OnClick = [this](ui::TControl& sender) { CheckBox1Click(sender); };
     CheckBox2->OnClick = [this](ui::TControl& sender) { CheckBox2Click(sender); };
+    CheckBox3->OnClick = [this](ui::TControl& sender) { CheckBox3Click(sender); };
     btnOK->OnClick = [this](ui::TControl& sender) { btnOKClick(sender); };
     FinishCreate();
 }
@@ -57,6 +59,9 @@ void TFrmSettings::FormCreate() {
     if (win::RegValueExists(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox2")) {
         CheckBox2->SetChecked(win::RegReadBool(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox2"));
     }
+    if (win::RegValueExists(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox3")) {
+        CheckBox3->SetChecked(win::RegReadBool(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox3"));
+    }
 }
 
 void TFrmSettings::CheckBox1Click(ui::TControl& /*sender*/) {
@@ -65,6 +70,10 @@ void TFrmSettings::CheckBox1Click(ui::TControl& /*sender*/) {
 
 void TFrmSettings::CheckBox2Click(ui::TControl& /*sender*/) {
     win::RegWriteBool(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox2", CheckBox2->Checked());
+}
+
+void TFrmSettings::CheckBox3Click(ui::TControl& /*sender*/) {
+    win::RegWriteBool(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox3", CheckBox3->Checked());
 }
 
 void TFrmSettings::btnOKClick(ui::TControl& /*sender*/) {

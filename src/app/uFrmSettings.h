@@ -1,6 +1,6 @@
 #pragma once
-// The settings window: two options that act when a batch has ended, each stored in the
-// registry the moment it changes.
+// The settings window: two options that act when a batch has ended and one that acts when a
+// row's output is published, each stored in the registry the moment it changes.
 
 #include "ui/Buttons.h"
 #include "ui/Form.h"
@@ -20,10 +20,12 @@ public:
     ui::TPanel* Panel1;
     ui::TButton* btnOK;
     ui::TCheckBox* CheckBox1; // play a sound when a batch has ended
+    ui::TCheckBox* CheckBox3; // outputs get their sources' dates
 
     void FormCreate() override;
     void CheckBox1Click(ui::TControl& sender);
     void CheckBox2Click(ui::TControl& sender);
+    void CheckBox3Click(ui::TControl& sender);
     void btnOKClick(ui::TControl& sender);
 };
 

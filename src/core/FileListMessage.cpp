@@ -1,5 +1,7 @@
 #include "core/FileListMessage.h"
 
+#include <algorithm>
+
 namespace quill {
 
 namespace {
@@ -15,14 +17,15 @@ bool StartsWithDrive(TextView path) {
     return path.size() >= 3 && IsAsciiLetter(path[0]) && path[1] == u':' && path[2] == u'\\';
 }
 
-// "server\share\" at the start: two non-empty names, the server's not a device namespace.
+// "server\share" at the start (the share itself is a folder a user may hand over): two
+// non-empty names, the server's not a device namespace.
 bool StartsWithShare(TextView path) {
     const std::size_t serverEnd = path.find(u'\\');
     if (serverEnd == 0 || serverEnd == TextView::npos || path[0] == u'.' || path[0] == u'?') {
         return false;
     }
-    const std::size_t shareEnd = path.find(u'\\', serverEnd + 1);
-    return shareEnd != TextView::npos && shareEnd > serverEnd + 1;
+    const std::size_t shareEnd = std::min(path.find(u'\\', serverEnd + 1), path.size());
+    return shareEnd > serverEnd + 1;
 }
 
 bool HasForbiddenCharacter(TextView rest, std::size_t driveColon) {

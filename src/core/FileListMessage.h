@@ -36,9 +36,9 @@ std::vector<std::uint8_t> EncodeFileList(const FileListMessage& message);
 // path that is not a full local or network path of a file (see IsHandedPath).
 std::optional<FileListMessage> DecodeFileList(const std::uint8_t* data, std::size_t size);
 
-// True for a full path of the forms "X:\...", "\\server\share\...", "\\?\X:\..." and
-// "\\?\UNC\server\share\...", with no control character, none of < > " | * ? (beyond
-// the "\\?\" prefix) and no colon beyond the drive's: no relative name, no device, no
+// True for a full path of a file or folder of the forms "X:\...", "\\server\share...",
+// "\\?\X:\..." and "\\?\UNC\server\share...", with no control character, none of < > " | * ?
+// (beyond the "\\?\" prefix) and no colon beyond the drive's: no relative name, no device, no
 // alternate data stream.
 bool IsHandedPath(TextView path);
 

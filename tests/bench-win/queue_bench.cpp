@@ -3,8 +3,13 @@
 //
 // Makes the files in a scratch folder (six video types, names as a camera gives them),
 // shows the main window, then times AddFilesToList, the routine Add hands the dialog's
-// choice to, up to the moment the list has drawn itself again. Prints
+// choice to, up to the moment the list has drawn itself again, and then the same folder
+// handed over whole (QueueVideoFiles, as a drop or the command line gives it) until it is
+// queued. Meanwhile another thread keeps sending the window a message and notes the longest
+// wait for its answer. Prints
 //   - the seconds for each count asked for, with the image list's size after it;
+//   - the seconds for the folder of the largest count;
+//   - for each, the longest time the window took to answer;
 //   - the working set before and after three rounds of adding 1,000 files and Clear All.
 // Not a test: it asserts nothing. bench/queue-bench.sh builds and runs it under Wine.
 //
@@ -18,7 +23,9 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <cwchar>
 #include <memory>
 #include <string>
@@ -64,6 +71,55 @@ void RemoveFiles(const std::vector<std::wstring>& paths, const std::wstring& fol
         DeleteFileW(path.c_str());
     }
     RemoveDirectoryW(folder.c_str());
+}
+
+// The longest time the window takes to answer a message, asked from another thread every
+// 10 ms while the object lives.
+class AnswerWatch {
+public:
+    explicit AnswerWatch(HWND window)
+        : thread_([this, window] {
+              while (!stop_) {
+                  LARGE_INTEGER start{};
+                  LARGE_INTEGER end{};
+                  QueryPerformanceCounter(&start);
+                  DWORD_PTR result = 0;
+                  SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 120000, &result);
+                  QueryPerformanceCounter(&end);
+                  const double seconds = Seconds(start, end);
+                  longest_ = seconds > longest_ ? seconds : longest_.load();
+                  Sleep(10);
+              }
+          }) {}
+    ~AnswerWatch() {
+        stop_ = true;
+        thread_.join();
+    }
+    AnswerWatch(const AnswerWatch&) = delete;
+    AnswerWatch& operator=(const AnswerWatch&) = delete;
+    double LongestMs() const { return longest_ * 1000.0; }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<double> longest_{0.0};
+    std::thread thread_;
+};
+
+// Hands the folder over as a drop does and waits until its files are queued and the list
+// has drawn itself, answering the window's messages meanwhile as the message loop does.
+double TimeFolder(app::TForm1& form, const std::wstring& folder) {
+    LARGE_INTEGER start{};
+    LARGE_INTEGER end{};
+    QueryPerformanceCounter(&start);
+    form.QueueVideoFiles({folder});
+    while (form.QueueingFolders()) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, 100, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        ui::Application().ProcessMessages();
+    }
+    UpdateWindow(form.Lv->Handle());
+    ui::Application().ProcessMessages();
+    QueryPerformanceCounter(&end);
+    return Seconds(start, end);
 }
 
 // Adds the files as Add does and waits until the list has drawn itself.
@@ -112,9 +168,29 @@ int wmain(int argc, wchar_t** argv) {
     for (const int count : counts) {
         SendMessageW(form1->btnClearAll->Handle(), BM_CLICK, 0, 0);
         const std::vector<std::wstring> chosen(paths.begin(), paths.begin() + count);
-        const double seconds = TimeAdd(*form1, chosen);
-        std::printf("%d files added in %.2f s (%d rows, %d images)\n", count, seconds,
-                    form1->Lv->ItemCount(), form1->ImageList1->Count());
+        double seconds = 0;
+        double longest = 0;
+        {
+            const AnswerWatch watch(form1->Handle());
+            seconds = TimeAdd(*form1, chosen);
+            longest = watch.LongestMs();
+        }
+        std::printf("%d files added in %.2f s (%d rows, %d images); the window answered "
+                    "within %.0f ms\n",
+                    count, seconds, form1->Lv->ItemCount(), form1->ImageList1->Count(), longest);
+    }
+    {
+        SendMessageW(form1->btnClearAll->Handle(), BM_CLICK, 0, 0);
+        double seconds = 0;
+        double longest = 0;
+        {
+            const AnswerWatch watch(form1->Handle());
+            seconds = TimeFolder(*form1, folder);
+            longest = watch.LongestMs();
+        }
+        std::printf("a folder of %d files queued in %.2f s (%d rows); the window answered "
+                    "within %.0f ms\n",
+                    most, seconds, form1->Lv->ItemCount(), longest);
     }
 
     SendMessageW(form1->btnClearAll->Handle(), BM_CLICK, 0, 0);

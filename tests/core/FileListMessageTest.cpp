@@ -22,8 +22,14 @@ std::optional<FileListMessage> Decode(const std::vector<std::uint8_t>& bytes) {
 }
 
 TEST(FileListMessage, RoundTripKeepsDeadlineOrderAndNonAsciiNames) {
-    const std::vector<Text> paths{u"C:\\Videos\\a.avi", u"\\\\nas\\media\\Дача.mkv",
-                                  u"z:\\été ünï 日本.webm", u"\\\\?\\C:\\very\\long.mp4",
+    // Folders too: a folder handed over is walked by the receiver.
+    const std::vector<Text> paths{u"C:\\Videos\\a.avi",
+                                  u"\\\\nas\\media\\Дача.mkv",
+                                  u"C:\\",
+                                  u"D:\\Home videos",
+                                  u"\\\\nas\\media",
+                                  u"z:\\été ünï 日本.webm",
+                                  u"\\\\?\\C:\\very\\long.mp4",
                                   u"\\\\?\\UNC\\nas\\media\\b.mov"};
     const auto message = Decode(Encode(0x0102030405060708ull, paths));
     ASSERT_TRUE(message);
@@ -78,7 +84,6 @@ TEST(FileListMessage, OnePathThatIsNoFullPathRefusesTheWholeList) {
         u"\\\\?\\GLOBALROOT\\x.avi", //
         u"\\\\server",               // a server without a share
         u"\\\\server\\",             //
-        u"\\\\server\\share",        // a share without a file
         u"\\\\\\share\\x.avi",       // an empty server name
         u"\\\\?\\UNC\\server",       //
         u"1:\\x.avi",                // no drive letter

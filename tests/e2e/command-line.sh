@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Files named on the command line, as "Send to", "Open with" and a drop onto the program's
 # icon hand them over, are queued by the rules of a drop onto the list: existing files of
-# the video types, in the order given, each once. A missing file, a file of another type,
-# a folder named like a video and a second spelling of a queued file are skipped; a
+# the video types, in the order given, each once. A missing file, a file of another type and
+# a second spelling of a queued file are skipped; a folder named like a video is walked (it
+# is empty here: folders.sh walks full ones), and what follows it is queued after it; a
 # relative name is queued under its full path.
 #
 #   command-line.sh <quilldrive.exe> <Quillmere.exe>
@@ -22,6 +23,11 @@ E2E_REMOVE+=("$E2E_APP_DIR/relative clip.webm")
 
 app_start "$folder\\Holiday Clip.avi" "$folder\\notes.txt" "$folder\\missing.avi" \
     "$folder\\folder.avi" "$folder\\Дача.MKV" "$folder\\HOLIDAY CLIP.AVI" "relative clip.webm"
+# The names after the folder are queued between the window's first messages.
+for _ in $(seq 1 50); do
+    [[ $(row_count "$(rows)") == 3 ]] && break
+    sleep 0.2
+done
 list=$(rows)
 printf '%s\n' "$list"
 expect_eq "rows queued from the command line" "$(row_count "$list")" 3

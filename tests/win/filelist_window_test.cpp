@@ -249,6 +249,7 @@ TEST_F(FileListTest, DroppedVideoFilesAreQueuedLikeAddedOnes) {
     const std::wstring notes = MakeFile(L"notes.txt");
     const std::wstring folder = dir_ / L"folder.avi";
     ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring inner = MakeFile(L"folder.avi\\inner.mp4");
     std::wstring queuedOtherCase = queued;
     queuedOtherCase.replace(queuedOtherCase.size() - 10, 6, L"QUEUED");
     const int images = form().ImageList1->Count();
@@ -259,17 +260,47 @@ TEST_F(FileListTest, DroppedVideoFilesAreQueuedLikeAddedOnes) {
                        MakeDrop({first, notes, folder, queuedOtherCase, second, dir_ / L"gone.avi"},
                                 CentreOf(list().BoundsRect()))),
                    0);
+    // From the folder on, the rest is queued between the window's messages.
+    EXPECT_EQ(Captions(), (std::vector<std::wstring>{queued, first}));
+    for (int wait = 0; wait < 200 && form().QueueingFolders(); ++wait) {
+        ::Sleep(20);
+        ui::Application().ProcessMessages();
+    }
     watcher.Stop();
     EXPECT_TRUE(watcher.Boxes().empty());
-    // The folder (even named like a video), the text file, the queued file and the file
-    // that is not there are skipped; the others come in the order dropped.
-    EXPECT_EQ(Captions(), (std::vector<std::wstring>{queued, first, second}));
-    ASSERT_EQ(list().ItemCount(), 3);
+    // The folder (even named like a video) gives its clip; the text file, the queued file
+    // and the file that is not there are skipped; the others come in the order dropped.
+    EXPECT_EQ(Captions(), (std::vector<std::wstring>{queued, first, inner, second}));
+    ASSERT_EQ(list().ItemCount(), 4);
     EXPECT_EQ(list().SubItem(1, 1), L"2 KB");
     EXPECT_EQ(list().SubItem(1, 2), L"Ready...");
     EXPECT_EQ(list().ImageIndex(1), images);
     EXPECT_EQ(list().ImageIndex(2), images + 1);
-    EXPECT_EQ(form().ImageList1->Count(), images + 2);
+    EXPECT_EQ(list().ImageIndex(3), images + 2);
+    EXPECT_EQ(form().ImageList1->Count(), images + 3);
+}
+
+TEST_F(FileListTest, ClearAllDropsWhatAFolderHasNotYetQueued) {
+    ASSERT_TRUE(::CreateDirectoryW((dir_ / L"tree").c_str(), nullptr));
+    for (int i = 0; i < 20; ++i) {
+        MakeFile(L"tree\\clip " + std::to_wstring(i) + L".avi");
+    }
+    form().QueueVideoFiles({dir_ / L"tree"});
+    EXPECT_TRUE(form().QueueingFolders());
+    test::Click(*form().btnClearAll);
+    EXPECT_FALSE(form().QueueingFolders());
+    for (int wait = 0; wait < 10; ++wait) {
+        ::Sleep(20);
+        ui::Application().ProcessMessages();
+    }
+    EXPECT_EQ(list().ItemCount(), 0);
+    // Handed over again, the folder is queued whole.
+    form().QueueVideoFiles({dir_ / L"tree"});
+    for (int wait = 0; wait < 200 && form().QueueingFolders(); ++wait) {
+        ::Sleep(20);
+        ui::Application().ProcessMessages();
+    }
+    EXPECT_EQ(list().ItemCount(), 20);
 }
 
 TEST_F(FileListTest, DropsElsewhereOrWhileAddIsDisabledAreIgnored) {

@@ -120,6 +120,7 @@ TEST_F(SettingsTest, Layout) {
         {"Panel1", s.Panel1, Box(0, 184, 524, 56), L""},
         {"btnOK", s.btnOK, Box(24, 198, 108, 28), L"OK"},
         {"CheckBox1", s.CheckBox1, Box(24, 62, 479, 17), L"Play a sound when done"},
+        {"CheckBox3", s.CheckBox3, Box(24, 85, 479, 17), L"Keep each video's date"},
     };
     for (const Expected& e : table) {
         SCOPED_TRACE(e.name);
@@ -132,7 +133,7 @@ TEST_F(SettingsTest, Layout) {
     EXPECT_EQ(s.Panel1->Color(), RGB(248, 248, 248));
     EXPECT_EQ(::GetWindowLongPtrW(s.btnOK->Handle(), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON)
         << "OK is not the default button";
-    for (const ui::TCheckBox* box : {s.CheckBox1, s.CheckBox2}) {
+    for (const ui::TCheckBox* box : {s.CheckBox1, s.CheckBox2, s.CheckBox3}) {
         EXPECT_EQ(::GetWindowLongPtrW(box->Handle(), GWL_STYLE) & BS_TYPEMASK, BS_AUTOCHECKBOX);
     }
     EXPECT_TRUE(SameRect(s.Bevel2->BoundsRect(), Box(0, 0, 524, 2)));
@@ -166,6 +167,7 @@ TEST_F(SettingsTest, FirstRunKeepsTheDesignStatesAndWritesNothing) {
     Start();
     EXPECT_TRUE(settings().CheckBox1->Checked()) << "the sound is on by default";
     EXPECT_FALSE(settings().CheckBox2->Checked()) << "switching off is off by default";
+    EXPECT_TRUE(settings().CheckBox3->Checked()) << "keeping the dates is on by default";
     EXPECT_TRUE(test::QuillmereKeyExists());
     EXPECT_EQ(ValueCount(), 0u) << "nothing may be written until an option changes";
 }
@@ -180,16 +182,19 @@ TEST_F(SettingsTest, StoredOptionsAreRestoredAndRewrittenOnlyWhenTheyChangeABox)
         WORD stored;
         bool sound;
         bool switchOff;
+        bool keepDate;
         bool rewritten; // the restore changed the box, so its click handler wrote the value
         DWORD storedAfter;
     };
     const Case cases[] = {
-        {"sound 0", L"CheckBox1", 0, false, false, true, 0},
-        {"sound 1", L"CheckBox1", 1, true, false, false, 0},
-        {"sound 2", L"CheckBox1", 2, true, false, false, 0},
-        {"switch-off 0", L"CheckBox2", 0, true, false, false, 0},
-        {"switch-off 1", L"CheckBox2", 1, true, true, true, 1},
-        {"switch-off 2", L"CheckBox2", 2, true, true, true, 1},
+        {"sound 0", L"CheckBox1", 0, false, false, true, true, 0},
+        {"sound 1", L"CheckBox1", 1, true, false, true, false, 0},
+        {"sound 2", L"CheckBox1", 2, true, false, true, false, 0},
+        {"switch-off 0", L"CheckBox2", 0, true, false, true, false, 0},
+        {"switch-off 1", L"CheckBox2", 1, true, true, true, true, 1},
+        {"switch-off 2", L"CheckBox2", 2, true, true, true, true, 1},
+        {"date 0", L"CheckBox3", 0, true, false, false, true, 0},
+        {"date 1", L"CheckBox3", 1, true, false, true, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -199,6 +204,7 @@ TEST_F(SettingsTest, StoredOptionsAreRestoredAndRewrittenOnlyWhenTheyChangeABox)
             const test::QuillmereWindows windows;
             EXPECT_EQ(windows.settings().CheckBox1->Checked(), c.sound);
             EXPECT_EQ(windows.settings().CheckBox2->Checked(), c.switchOff);
+            EXPECT_EQ(windows.settings().CheckBox3->Checked(), c.keepDate);
         }
         const test::StoredValue after = test::ReadStored(c.name);
         EXPECT_EQ(after.type, DWORD{REG_DWORD});
@@ -262,10 +268,9 @@ TEST_F(SettingsTest, AClickIsStoredAtOnce) {
         DWORD stored;
     };
     const Step steps[] = {
-        {s.CheckBox2, L"CheckBox2", 1},
-        {s.CheckBox1, L"CheckBox1", 0},
-        {s.CheckBox2, L"CheckBox2", 0},
-        {s.CheckBox1, L"CheckBox1", 1},
+        {s.CheckBox2, L"CheckBox2", 1}, {s.CheckBox1, L"CheckBox1", 0},
+        {s.CheckBox2, L"CheckBox2", 0}, {s.CheckBox1, L"CheckBox1", 1},
+        {s.CheckBox3, L"CheckBox3", 0}, {s.CheckBox3, L"CheckBox3", 1},
     };
     for (const Step& step : steps) {
         test::Click(*step.box);
@@ -332,11 +337,14 @@ TEST_F(SettingsTest, EscapeDoesNothingAndEnterPressesOkOnlyWhileOkHasTheFocus) {
         EXPECT_TRUE(s.Visible()) << "Enter on a check box closed the window";
         EXPECT_FALSE(s.CheckBox2->Checked()) << "Enter changed the option";
 
-        // Tab order: the shutdown option, OK, the sound option, and round again.
+        // Tab order: the shutdown option, OK, the sound option, the dates option, and round
+        // again.
         PressKey(VK_TAB);
         EXPECT_EQ(::GetFocus(), s.btnOK->Handle());
         PressKey(VK_TAB);
         EXPECT_EQ(::GetFocus(), s.CheckBox1->Handle());
+        PressKey(VK_TAB);
+        EXPECT_EQ(::GetFocus(), s.CheckBox3->Handle());
         PressKey(VK_TAB);
         EXPECT_EQ(::GetFocus(), s.CheckBox2->Handle());
         PressKey(VK_TAB);

@@ -238,6 +238,80 @@ void RowsCommand(const Args&) {
     PrintRows(Rows());
 }
 
+// setting <caption> <on|off>: opens Settings, clicks the check box of that caption when it is
+// not so already, as the user does, and closes the window with OK; prints the box's state.
+void SettingCommand(const Args& args) {
+    const std::wstring& caption = RequiredArg(args, 0, L"check box caption");
+    const bool wanted = RequiredArg(args, 1, L"on or off") == L"on";
+    const DWORD process = WindowProcess(MainWindow());
+    ClickMainButton(L"Settings");
+    HWND settings = nullptr;
+    const auto shown = [&] {
+        for (const HWND window : TopLevelWindows(process)) {
+            if (IsWindowVisible(window) && WindowText(window) == L"Settings") {
+                settings = window;
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!WaitUntil(shown, 20000)) {
+        Fail(L"the settings window did not show");
+    }
+    HWND box = nullptr;
+    for (const HWND child : Descendants(settings)) {
+        if (WindowClass(child) == L"Button" && WindowText(child) == caption) {
+            box = child;
+        }
+    }
+    if (box == nullptr) {
+        Fail(L"the settings window has no box \"" + caption + L"\"");
+    }
+    if ((SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED) != wanted) {
+        SendMessageW(box, BM_CLICK, 0, 0);
+    }
+    const bool checked = SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    PostMessageW(FindButton(settings, L"OK"), BM_CLICK, 0, 0);
+    if (!WaitUntil([&] { return !IsWindowVisible(settings); }, 20000)) {
+        Fail(L"the settings window did not close");
+    }
+    PrintLine(checked ? L"on" : L"off");
+}
+
+// Drops the paths onto the middle of the list as the shell does: a WM_DROPFILES whose
+// DROPFILES block (the point, then the paths, each ended by a NUL, and a closing NUL) lies in
+// Quillmere's memory. Sent, not posted, so the block outlives the handler; the program's own
+// DragFinish may not free it (it is no heap block), and the driver frees it afterwards.
+void DropCommand(const Args& args) {
+    RequiredArg(args, 0, L"path");
+    const HWND window = MainWindow();
+    const HWND list = MainControl(WC_LISTVIEWW);
+    RECT bounds{};
+    GetWindowRect(list, &bounds);
+    POINT at{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
+    ScreenToClient(window, &at);
+    std::wstring names;
+    for (const std::wstring& path : args) {
+        names += path;
+        names.push_back(L'\0');
+    }
+    names.push_back(L'\0');
+    DROPFILES header{};
+    header.pFiles = sizeof(DROPFILES);
+    header.pt = at;
+    header.fNC = FALSE;
+    header.fWide = TRUE;
+    const win::UniqueHandle process = OpenWindowProcess(window);
+    RemoteBlock block(process.get(), sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+    block.Write(0, &header, sizeof(header));
+    block.Write(sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(block.Address()), 0,
+                             SMTO_NORMAL, 20000, &result)) {
+        FailWithLastError(L"the drop was not taken");
+    }
+}
+
 void SelectCommand(const Args& args) {
     const std::wstring& list = RequiredArg(args, 0, L"rows (e.g. 1,3), all or none");
     RemoteListView view(MainControl(WC_LISTVIEWW));
@@ -985,8 +1059,10 @@ void HoldCommand(const Args& args) {
     if (sharing.find(L'w') != std::wstring::npos) {
         share |= FILE_SHARE_WRITE;
     }
+    // A folder is opened as well as a file.
     const win::UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr,
-                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                                 nullptr));
     if (!file) {
         FailWithLastError(L"cannot open " + path);
     }
@@ -1140,6 +1216,9 @@ const Command kCommands[] = {
     {L"combo", L"  the chosen preset: index and text", ComboCommand},
     {L"rows", L"  the list: row, image, file, size, status, selected (tab-separated)", RowsCommand},
     {L"select", L"<i,j,...|all|none>  select exactly these rows", SelectCommand},
+    {L"setting", L"<caption> <on|off>  set a check box of the settings window, then OK",
+     SettingCommand},
+    {L"drop", L"<path>...  drop files and folders onto the list, as the shell does", DropCommand},
     {L"progress", L"  the progress bar: position and maximum", ProgressCommand},
     {L"wait-idle", L"[ms]  wait until no batch runs (fails on a message box)", WaitIdleCommand},
     {L"convert-timed",
@@ -1178,7 +1257,7 @@ const Command kCommands[] = {
     {L"pid", L"  the process of Quillmere's main window", PidCommand},
     {L"kill", L"<pid>  end that process from outside", KillCommand},
     {L"end-procs", L"<image path>  end its processes from outside (exit code 1)", EndProcsCommand},
-    {L"hold", L"<file> <ms> <r|w|rw|none>  keep the file open for reading with that sharing",
+    {L"hold", L"<file|folder> <ms> <r|w|rw|none>  keep it open for reading with that sharing",
      HoldCommand},
     {L"end-session", L"  the session's end: asked (answer printed), then told; ms taken",
      EndSessionCommand},
