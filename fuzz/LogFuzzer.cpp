@@ -13,6 +13,7 @@
 // end tags for TextBetween. The bytes after the mode
 // byte also give the three numbers of a time that TimeToSeconds must read back.
 
+#include "FuzzCheck.h"
 #include "core/EncoderLog.h"
 #include "core/FolderTree.h"
 #include "core/uFunctions.h"
@@ -30,14 +31,6 @@ namespace {
 using quill::Text;
 using quill::TextView;
 constexpr std::size_t npos = TextView::npos;
-
-#define FUZZ_CHECK(condition)                                                                      \
-    do {                                                                                           \
-        if (!(condition)) {                                                                        \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #condition, __LINE__);            \
-            std::abort();                                                                          \
-        }                                                                                          \
-    } while (false)
 
 // The lines of the text front to back: the text up to its first NUL, each CR LF
 // and lone CR made a LF, then cut at every LF (a final LF starts no line).

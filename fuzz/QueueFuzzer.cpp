@@ -4,6 +4,7 @@
 // The input's bytes also make a record (paths of UTF-16 units taken from them) that must
 // come back through writer and reader unchanged.
 
+#include "FuzzCheck.h"
 #include "core/PrivateOutput.h"
 #include "core/QueueRecord.h"
 
@@ -18,14 +19,6 @@ namespace {
 
 using quill::QueueRecord;
 using quill::Text;
-
-#define FUZZ_CHECK(condition)                                                                      \
-    do {                                                                                           \
-        if (!(condition)) {                                                                        \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #condition, __LINE__);            \
-            std::abort();                                                                          \
-        }                                                                                          \
-    } while (false)
 
 constexpr int kPresets = 4;
 
