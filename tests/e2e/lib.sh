@@ -44,6 +44,9 @@ e2e_setup() {
     E2E_SHOTS=${QUILL_E2E_SHOTS:-$(dirname "$E2E_APP_DIR")/e2e-screenshots}
     mkdir -p "$E2E_SHOTS"
     E2E_USER=$(id -un)
+    # No queue file that an earlier test's copies left behind: a start without files would
+    # offer it back before anything else.
+    rm -f "$WINEPREFIX/drive_c/users/$E2E_USER/AppData/Local/Quillmere/"queue-*
     E2E_REMOVE=()  # files a scenario made outside $E2E_WORK
     E2E_ON_EXIT=() # commands that undo what a scenario changed outside it
     trap e2e_cleanup EXIT

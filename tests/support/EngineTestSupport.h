@@ -336,6 +336,11 @@ protected:
         CreateDirectoryW((scratch / L"src").c_str(), nullptr);
         CreateDirectoryW((scratch / L"out").c_str(), nullptr);
         UseTempFolder(scratch / L"tmp\\");
+        // A batch keeps its queue under %LOCALAPPDATA%: a test's, and its child copies', stays
+        // in the scratch folder, so that no later start is offered a test's queue.
+        savedAppData_ = Variable(L"LOCALAPPDATA");
+        CreateDirectoryW((scratch / L"appdata").c_str(), nullptr);
+        SetEnvironmentVariableW(L"LOCALAPPDATA", (scratch / L"appdata").c_str());
         SetEnvironmentVariableW(L"QUILL_STANDIN_ARGV_FILE", ArgvFile().c_str());
 
         form1 = std::make_unique<app::TForm1>();
@@ -362,6 +367,7 @@ protected:
         SetEnvironmentVariableW(L"QUILL_STANDIN_ARGV_FILE", nullptr);
         Restore(L"TMP", savedTmp_);
         Restore(L"TEMP", savedTemp_);
+        Restore(L"LOCALAPPDATA", savedAppData_);
         ui::Application().ProcessMessages();
     }
 
@@ -424,6 +430,7 @@ private:
 
     std::wstring savedTmp_;
     std::wstring savedTemp_;
+    std::wstring savedAppData_;
     win::ExitWindowsExFunction previousExit_ = nullptr;
 };
 

@@ -97,24 +97,10 @@ inline std::string LongRun() {
     return "scenario=convert\nrun_ms=60000\noutput_bytes=6000\n";
 }
 
-// The engine's windows with %LOCALAPPDATA% in the scratch folder and the power calls recorded.
+// The engine's windows with the power calls recorded (%LOCALAPPDATA% is the scratch folder's,
+// as for every engine test).
 class QueueTest : public EngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        wchar_t saved[32768] = {};
-        if (GetEnvironmentVariableW(L"LOCALAPPDATA", saved, 32768) > 0) {
-            savedAppData_ = saved;
-        }
-        CreateDirectoryW((scratch / L"appdata").c_str(), nullptr);
-        SetEnvironmentVariableW(L"LOCALAPPDATA", (scratch / L"appdata").c_str());
-    }
-    void TearDown() override {
-        SetEnvironmentVariableW(L"LOCALAPPDATA",
-                                savedAppData_.empty() ? nullptr : savedAppData_.c_str());
-        EngineTest::TearDown();
-    }
-
     std::wstring QueueFolder() const { return scratch / L"appdata\\Quillmere\\"; }
     std::vector<std::wstring> QueueFiles() const { return FilesIn(QueueFolder()); }
 
@@ -159,7 +145,6 @@ protected:
     }
 
 private:
-    std::wstring savedAppData_;
     PowerRecorder recorder_;
 };
 
