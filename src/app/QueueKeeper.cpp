@@ -125,9 +125,7 @@ QueueKeeper::QueueKeeper() {
 
 QueueKeeper::~QueueKeeper() {
     if (claim_) {
-        if (!keep_) {
-            win::ForceDeleteFile(path_);
-        }
+        win::ForceDeleteFile(path_);
         win::ForceDeleteFile(private_);
     }
 }

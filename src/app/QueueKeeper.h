@@ -24,7 +24,7 @@ class QueueKeeper {
 public:
     // Claims this copy's name; writes nothing yet.
     QueueKeeper();
-    // The file goes (unless kept for the next start), then the claim.
+    // The file goes, then the claim.
     ~QueueKeeper();
     QueueKeeper(const QueueKeeper&) = delete;
     QueueKeeper& operator=(const QueueKeeper&) = delete;
@@ -35,15 +35,11 @@ public:
     bool Write(const QueueRecord& record);
     // The file, whether written yet or not.
     const std::wstring& Path() const { return path_; }
-    // The session ends during the batch: the file stays for the next start to offer, and the
-    // claim goes with the process.
-    void KeepForNextStart() { keep_ = true; }
 
 private:
     std::wstring path_;
     std::wstring private_;
     win::UniqueHandle claim_;
-    bool keep_ = false;
 };
 
 // A queue file left behind by a copy that no longer runs, with its record, claimed so that

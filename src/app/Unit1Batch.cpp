@@ -277,10 +277,6 @@ void TForm1::WMEndSession(bool ending) {
     // no later row starts.
     sessionEnded_ = true;
     StopRequested = TRUE;
-    // A restart (an update's, say) must not cost the queue: the next start offers it back.
-    if (queueKeeper_) {
-        queueKeeper_->KeepForNextStart();
-    }
     LetBatchGo();
     encoder_.EndEncoderAndWait();
     if (rowOutput_ != nullptr) {

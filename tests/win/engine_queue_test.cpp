@@ -107,27 +107,6 @@ TEST_F(QueueTest, StopLetsGoAtOnce) {
     EXPECT_EQ(Log().held, 0);
 }
 
-// The session's end (a restart an update forces, say) stops the batch but keeps its queue for
-// the next start, with the stopped row among those not converted.
-TEST_F(QueueTest, TheSessionsEndKeepsTheQueue) {
-    Queue(Source(L"long.avi", LongRun()));
-    Queue(Source(L"next.avi", QuickRun()));
-    const ReleaseSeen seen = ActDuringFirstRow([&] {
-        SendMessageW(form1->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP);
-        SendMessageW(form1->Handle(), WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP);
-    });
-    EXPECT_TRUE(seen.keptBefore);
-    EXPECT_FALSE(seen.fileGoneAfter) << "the session's end took the queue file";
-    EXPECT_EQ(seen.heldAfter, 0) << "the computer was kept awake after the session's end";
-    EXPECT_EQ(Status(0), L"Stopped");
-    const std::optional<QueueRecord> kept = KeptRecord();
-    ASSERT_TRUE(kept);
-    ASSERT_EQ(kept->rows.size(), 2u);
-    EXPECT_FALSE(kept->rows[0].converted);
-    EXPECT_FALSE(kept->rows[1].converted);
-    EXPECT_EQ(RowsNotConverted(*kept).size(), 2u);
-}
-
 // A file a dead copy left: asked about once, with the number of rows it did not convert.
 TEST_F(QueueTest, ALeftQueueIsOfferedBack) {
     const std::wstring there = Source(L"there.avi", QuickRun());
