@@ -4,7 +4,12 @@
 # decide what the encoder contains, and scripts/stage-ffmpeg.sh keys its cache by this file's
 # content and by the exact source files.
 #
-#   scripts/build-ffmpeg.sh <x86_64|i686> <source-dir> <out-dir>
+#   scripts/build-ffmpeg.sh <x86_64|i686|linux-x86_64> <source-dir> <out-dir>
+#
+# linux-x86_64 builds the same sources with the same configure lines for this Linux machine
+# (POSIX threads in place of Windows threads, bin/ffmpeg in place of bin/ffmpeg.exe). It is not
+# shipped: bench/encoder/encoder-bench.sh runs it beside the Windows builds under Wine, to tell
+# what the Windows toolchain and Wine cost from what the code itself costs.
 #
 # <source-dir> holds one .dsc of each of the four packages and the archives it lists
 # (scripts/stage-ffmpeg.sh fetches them with apt, which checks them against Debian's signed
@@ -34,10 +39,17 @@ out=$3
 case $arch in
 x86_64) cpu_family=x86_64 ;;
 i686) cpu_family=x86 ;;
-*) die "unknown architecture '$arch' (expected x86_64 or i686)" ;;
+linux-x86_64) ;;
+*) die "unknown architecture '$arch' (expected x86_64, i686 or linux-x86_64)" ;;
 esac
 [[ ! -e $out ]] || die "$out exists already"
-host=$arch-w64-mingw32
+if [[ $arch == linux-* ]]; then
+    host=""
+    exe=ffmpeg
+else
+    host=$arch-w64-mingw32
+    exe=ffmpeg.exe
+fi
 jobs=${QUILL_BUILD_JOBS:-2}
 # zlib, x264 and dav1d build side by side, sharing the jobs; FFmpeg then takes them all.
 library_jobs=$(((jobs + 1) / 2))
@@ -88,7 +100,7 @@ done
 extra_version+=+sources=$fingerprint
 
 x264_options=(
-    --host="$host" --cross-prefix="$host-"
+    ${host:+--host="$host" --cross-prefix="$host-"}
     --enable-static --disable-cli --bit-depth=8 --chroma-format=420
     --disable-opencl --disable-avs --disable-swscale --disable-lavf --disable-ffms
     --disable-gpac --disable-lsmash
@@ -99,7 +111,7 @@ zlib_options=(--static)
 
 # dav1d: the library only, static, with its assembly, decoding 8-bit and 10/12-bit AV1.
 dav1d_options=(
-    --cross-file=cross.txt --buildtype=release --default-library=static
+    ${host:+--cross-file=cross.txt} --buildtype=release --default-library=static
     -Dbitdepths=8,16 -Denable_asm=true
     -Denable_tools=false -Denable_tests=false -Denable_examples=false -Denable_docs=false
     -Dxxhash_muxer=disabled
@@ -107,8 +119,15 @@ dav1d_options=(
 
 # No --prefix: FFmpeg is never installed (ffmpeg.exe is taken from its build tree), and the
 # default keeps the build machine's folders out of the configure line that -version prints.
+if [[ -n $host ]]; then
+    target_options=(--enable-cross-compile --target-os=mingw32 --arch="$arch" --cross-prefix="$host-")
+    threads=w32threads
+else
+    target_options=()
+    threads=pthreads
+fi
 ffmpeg_options=(
-    --enable-cross-compile --target-os=mingw32 --arch="$arch" --cross-prefix="$host-"
+    "${target_options[@]}"
     --pkg-config=pkg-config --pkg-config-flags=--static --extra-ldflags=-static
     --extra-version="$extra_version"
     --enable-gpl --enable-libx264
@@ -118,7 +137,7 @@ ffmpeg_options=(
     # AV1, which YouTube and many phones deliver.
     --enable-libdav1d
     # Nothing from the build machine, no network, devices or hardware; threads stay on.
-    --disable-autodetect --enable-w32threads
+    --disable-autodetect --enable-$threads
     --disable-network --disable-devices --disable-avdevice --disable-hwaccels
     --disable-postproc --disable-doc --disable-debug --disable-ffprobe --disable-ffplay
     --disable-protocols --enable-protocol=file,pipe
@@ -165,7 +184,7 @@ build_x264() {
 
 build_dav1d() {
     cd "$work/dav1d"
-    cat >cross.txt <<EOF
+    [[ -z $host ]] || cat >cross.txt <<EOF
 [binaries]
 c = '$host-gcc'
 ar = '$host-ar'
@@ -209,7 +228,7 @@ echo "build-ffmpeg: building FFmpeg for $arch" >&2
     make -j"$jobs" >&2)
 
 mkdir -p "$work/result/bin"
-cp "$work/ffmpeg/ffmpeg.exe" "$work/result/bin/ffmpeg.exe"
+cp "$work/ffmpeg/$exe" "$work/result/bin/$exe"
 printf '%s\n' "$sources_text" >"$work/result/sources.txt"
 echo "$(cat "$work/ffmpeg/VERSION")-$extra_version" >"$work/result/version.txt"
 {
@@ -217,9 +236,10 @@ echo "$(cat "$work/ffmpeg/VERSION")-$extra_version" >"$work/result/version.txt"
     printf '%q ' ./configure "${x264_options[@]}"
     echo
     echo "# zlib ${version[zlib]}"
-    printf '%q ' CHOST="$host" ./configure "${zlib_options[@]}"
+    if [[ -n $host ]]; then printf "%q " CHOST="$host"; fi
+    printf "%q " ./configure "${zlib_options[@]}"
     echo
-    echo "# dav1d ${version[dav1d]} (cross.txt: the MinGW-w64 tools of $host, cpu_family $cpu_family)"
+    echo "# dav1d ${version[dav1d]}${host:+ (cross.txt: the MinGW-w64 tools of $host, cpu_family $cpu_family)}"
     printf '%q ' meson setup build "${dav1d_options[@]}"
     echo
     echo "# FFmpeg ${version[ffmpeg]}"
@@ -228,4 +248,4 @@ echo "$(cat "$work/ffmpeg/VERSION")-$extra_version" >"$work/result/version.txt"
 } >"$work/result/configure.txt"
 mv "$work/result" "$out"
 rm -rf "$work"
-echo "build-ffmpeg: built $out/bin/ffmpeg.exe (FFmpeg $extra_version)" >&2
+echo "build-ffmpeg: built $out/bin/$exe (FFmpeg $extra_version)" >&2

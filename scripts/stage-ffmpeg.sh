@@ -12,6 +12,9 @@
 #       fetches the sources, builds nothing, and prints what a build would be made of: a
 #       "<package> <version>" line for each source package, "sources <fingerprint>" and
 #       "entry <cache folder>" (which may not exist yet)
+#   scripts/stage-ffmpeg.sh encoder linux-x86_64 <dest-dir>
+#       stages the same sources built for this Linux machine (bin/ffmpeg, for the encoder bench
+#       only; never shipped)
 #
 # Which sources: the newest version of ffmpeg, x264, zlib and dav1d that apt's lists name (so
 # a Debian security update is built as soon as `apt-get update` has seen it). A version that the
@@ -55,8 +58,12 @@ encoder | source | versions) ;;
 *) die "unknown request '$what' (expected encoder, source or versions)" ;;
 esac
 case $arch in
-x86_64 | i686) ;;
-*) die "unknown architecture '$arch' (expected x86_64 or i686)" ;;
+x86_64 | i686) exe=ffmpeg.exe compiler=$arch-w64-mingw32-gcc ;;
+linux-x86_64)
+    [[ $what == encoder ]] || die "only the encoder is staged for $arch"
+    exe=ffmpeg compiler=gcc
+    ;;
+*) die "unknown architecture '$arch' (expected x86_64, i686 or linux-x86_64)" ;;
 esac
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -270,7 +277,7 @@ build_key() {
             done
         done
         echo "script $(sha256_of "$build_script")"
-        "$arch-w64-mingw32-gcc" --version | head -n 1
+        "$compiler" --version | head -n 1
         nasm -v
         echo "meson $(meson --version)"
     } | sha256sum | cut -c1-24
@@ -292,7 +299,7 @@ find_or_build() {
     mkdir -p "$builds"
     key=$(build_key)
     entry=$builds/$arch-$key
-    [[ -f $entry/bin/ffmpeg.exe ]] && return 0
+    [[ -f $entry/bin/$exe ]] && return 0
     # Build from a copy, so that nothing that happens to the cache during the build slips in.
     work=$(mktemp -d "$builds/.build-$arch-$key.XXXXXX")
     mkdir "$work/src"
@@ -304,7 +311,7 @@ find_or_build() {
     unlock_cache
     exec 9>"$builds/.$arch-$key.lock"
     flock 9
-    if [[ -f $entry/bin/ffmpeg.exe ]]; then
+    if [[ -f $entry/bin/$exe ]]; then
         # Another run made it while this one waited.
         rm -rf "$work"
     else
@@ -313,7 +320,7 @@ find_or_build() {
         if ! nice -n 10 bash "$build_script" "$arch" "$work/src" "$work/out"; then
             die "the build failed; its files are kept in $work for a look"
         fi
-        sha256_of "$work/out/bin/ffmpeg.exe" >"$work/out/ffmpeg.exe.sha256"
+        sha256_of "$work/out/bin/$exe" >"$work/out/ffmpeg.exe.sha256"
         echo "$((SECONDS - started)) s" >"$work/out/build-time.txt"
         lock_cache
         mv -T "$work/out" "$entry"
@@ -323,7 +330,7 @@ find_or_build() {
     fi
     flock -u 9
     lock_cache
-    [[ -f $entry/bin/ffmpeg.exe ]] || die "no encoder in $entry after its build"
+    [[ -f $entry/bin/$exe ]] || die "no encoder in $entry after its build"
 }
 
 # ---- Staging -------------------------------------------------------------------------------
@@ -367,8 +374,8 @@ if [[ $what == versions ]]; then
 fi
 mkdir -p "$dest"
 find_or_build
-[[ $(sha256_of "$entry/bin/ffmpeg.exe") == "$(cat "$entry/ffmpeg.exe.sha256")" ]] ||
-    die "$entry/bin/ffmpeg.exe was changed after its build; delete $entry to build it again"
+[[ $(sha256_of "$entry/bin/$exe") == "$(cat "$entry/ffmpeg.exe.sha256")" ]] ||
+    die "$entry/bin/$exe was changed after its build; delete $entry to build it again"
 [[ $(sources_record) == "$(cat "$entry/sources.txt")" ]] ||
     die "$entry was not built from the sources it is filed under; delete it to build it again"
 encoder_version=$(cat "$entry/version.txt")
@@ -376,7 +383,7 @@ case $what in
 encoder)
     stage "$third_party/COPYING.GPLv2.txt" COPYING.GPLv2.txt
     stage_template "$third_party/NOTICE.txt" NOTICE.txt
-    stage "$entry/bin/ffmpeg.exe" ffmpeg.exe
+    stage "$entry/bin/$exe" "$exe"
     say "staged the $arch encoder from $entry in $dest"
     ;;
 source)
