@@ -1,127 +1,201 @@
 #!/usr/bin/env bash
-# Our FFmpeg build against the one the packages carried before (the npm snapshot
-# @ffmpeg-installer/win32-x64@4.1.0, FFmpeg N-92722 of December 2018), under Wine: both
-# convert the same 20-second 720p clip with preset 2, in interleaved pairs (the order
-# alternating from pair to pair), and the script prints the median wall and CPU time of each
-# and their ratios, then the sizes of both executables and of both 64-bit packages. The old
-# package's size is that of our package with the snapshot in place of our FFmpeg.
+# How fast our FFmpeg converts, against the same code built for Linux: each encoder converts the
+# same 20-second 1280x720 H.264/AAC clip with a preset's exact arguments (those Quillmere gives
+# FFmpeg, printed by quill_preset_arguments), once with -threads 0 and once with -threads 1.
 #
-#   bench/encoder/encoder-bench.sh [build-dir] [pairs]      defaults: build/win64, 5
+#   debian   Debian 12's own /usr/bin/ffmpeg (the same FFmpeg 5.1 and x264 versions)
+#   linux    our build of the same sources with the same configure lines, for this Linux machine
+#   win64    our x86_64 ffmpeg.exe, as the 64-bit package carries it, under wine64
+#   win32    our i686 ffmpeg.exe, as the 32-bit package carries it, under Wine's 32-bit loader
+#            (left out, with the reason, where the kernel refuses 32-bit programs)
 #
-# The build dir must hold the staged encoder (app/ffmpeg/ffmpeg.exe) and the package
-# (build the target package_zip). The snapshot is fetched with npm pack only here, kept in
-# the cache and checked against bench/encoder/SHA256SUMS before every use.
+# Every encoder and thread count runs once untimed, then the timed rounds follow, each round
+# running every pair once in an order that turns by one from round to round. The script prints
+# min / median / max of the wall time and the median processor time of each, the ratios the
+# speed work is judged by (medians, from this one run), and whether the video streams are the
+# same: the framemd5 of each output's video against the win64 build's at the same thread count.
+#
+#   bench/encoder/encoder-bench.sh [rounds] [preset]       defaults: 5, 2 (PAL)
+#
+# Our three builds are staged from the encoder cache by scripts/stage-ffmpeg.sh, which builds
+# any that is missing (a quarter of an hour each on an idle 2-core machine);
+# QUILL_BENCH_LINUX, QUILL_BENCH_WIN64 and QUILL_BENCH_WIN32 name another program to run in a
+# build's place (a candidate build, say), and QUILL_BENCH_MORE="<name>=<program> ..." runs more
+# beside them (a .exe under wine64). quill_preset_arguments comes from the native build
+# (build/native), configured and built here if missing. Nothing here is a test: the figures
+# depend on the machine and on what else it is doing.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
-build=$(cd "${1:-$root/build/win64}" && pwd)
-pairs=${2:-5}
-cache=${QUILL_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/quillmere}
+rounds=${1:-5}
+preset=${2:-2}
 
 die() {
     echo "encoder-bench: $*" >&2
     exit 1
 }
-
-ours=$build/app/ffmpeg/ffmpeg.exe
-[[ -f $ours ]] || die "no staged encoder at $ours (build the win64 preset first)"
-package=$(ls "$build"/Quillmere-*-win64.zip 2>/dev/null | head -n 1)
-[[ -f $package ]] || die "no package in $build (build the target package_zip first)"
-
-# The snapshot, checked as the build once checked it.
-tarball=ffmpeg-installer-win32-x64-4.1.0.tgz
-expected=$(awk -v name="$tarball" '$2 == name { print $1 }' "$here/SHA256SUMS")
-mkdir -p "$cache"
-if [[ ! -f $cache/$tarball ]]; then
-    if ! command -v npm >/dev/null; then
-        echo "encoder-bench: installing npm to fetch the snapshot" >&2
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm >/dev/null
-    fi
-    download=$(mktemp -d "$cache/.npm.XXXXXX")
-    npm pack --silent --ignore-scripts --pack-destination "$download" \
-        @ffmpeg-installer/win32-x64@4.1.0 >/dev/null
-    mv "$download/$tarball" "$cache/$tarball.download"
-    rm -rf "$download"
-    mv "$cache/$tarball.download" "$cache/$tarball"
-fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/quill-encoder-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cp "$cache/$tarball" "$work/snapshot.tgz"
-actual=$(sha256sum "$work/snapshot.tgz" | cut -d' ' -f1)
-[[ $actual == "$expected" ]] || die "the snapshot's SHA-256 is $actual, not $expected"
-tar -xzf "$work/snapshot.tgz" -C "$work" package/ffmpeg.exe
-snapshot=$work/package/ffmpeg.exe
-
-export QUILL_BUILD_DIR=$build
-# shellcheck source=../../scripts/wine-env.sh
-source "$root/scripts/wine-env.sh"
-
-clip=$work/clip.avi
-ffmpeg -nostdin -loglevel error -f lavfi -i testsrc2=size=1280x720:rate=30:duration=20 \
-    -f lavfi -i sine=frequency=440:sample_rate=44100:duration=20 \
-    -c:v mpeg4 -q:v 4 -c:a libmp3lame -ac 2 "$clip"
-
-# Preset 2 as Quillmere handed it to FFmpeg before the picture was fitted into the frame: the
-# two builds are compared with the arguments their figures were taken with.
-preset=(-y -strict experimental -i "$(winepath -w "$clip")" -map 0:0 -map 0:1 -ss 0.00
-    -vcodec libx264 -preset faster -profile:v main -level 31 -pix_fmt yuv420p -b-pyramid 1
-    -wpredp 1 -mixed-refs 1 -me_method umh -partitions +parti4x4+partp8x8+partb8x8 -bf 3
-    -refs 2 -trellis 2 -subq 7 -me_range 16 -qscale 5 -keyint_min 25 -qcomp 0.6
-    -r 25.000000 -s 720x576 -b:v 1500000 -aspect 4:3 -acodec aac -b:a 128000 -ar 44100 -ac 2
-    -f mp4 -async 1 -threads 0)
-
-# run <exe> <name> <pair>: one conversion; appends "<wall s> <cpu s>" to $work/<name>.times.
-run() {
-    local out=$work/$2-$3.mp4 start end
-    start=$(date +%s.%N)
-    /usr/bin/time -f '%U %S' -o "$work/time" "$WINE" "$1" -loglevel error "${preset[@]}" \
-        "$(winepath -w "$out")" </dev/null >"$work/$2.log" 2>&1 ||
-        die "$2 failed: $(tail -n 5 "$work/$2.log")"
-    end=$(date +%s.%N)
-    [[ -s $out ]] || die "$2 wrote no output"
-    echo "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }') $(awk '{ print $1 + $2 }' "$work/time")" \
-        >>"$work/$2.times"
-    rm -f "$out"
+say() {
+    echo "encoder-bench: $*" >&2
 }
 
-# One untimed run each, so that both start from a warm file cache and a running Wine server.
-run "$ours" ours 0
-run "$snapshot" snapshot 0
-: >"$work/ours.times"
-: >"$work/snapshot.times"
-for pair in $(seq 1 "$pairs"); do
-    if ((pair % 2)); then
-        run "$ours" ours "$pair"
-        run "$snapshot" snapshot "$pair"
+work=$(mktemp -d "${TMPDIR:-/tmp}/quill-encoder-bench.XXXXXX")
+cleanup() {
+    [[ -z ${WINEPREFIX:-} ]] || "${WINESERVER:-wineserver}" -k >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# ---- The arguments, the encoders and the clip ------------------------------------------------
+
+arguments_tool=$root/build/native/bench/quill_preset_arguments
+if [[ ! -x $arguments_tool ]]; then
+    say "building quill_preset_arguments (native preset)"
+    (cd "$root" && { [[ -f build/native/CMakeCache.txt ]] || cmake --preset native >/dev/null; } &&
+        cmake --build build/native --target quill_preset_arguments >/dev/null)
+fi
+mapfile -t preset_arguments < <("$arguments_tool" "$preset")
+((${#preset_arguments[@]})) || die "no arguments for preset $preset"
+
+declare -A program # encoder name -> its program
+encoders=(debian)
+program[debian]=/usr/bin/ffmpeg
+[[ -x ${program[debian]} ]] || die "no Debian FFmpeg at ${program[debian]} (scripts/setup.sh installs it)"
+# stage <name> <arch> <program name>: sets program[<name>] to the encoder named by
+# QUILL_BENCH_<NAME> (a candidate build, say), or else to the cache's build, staged here.
+stage() {
+    local given=QUILL_BENCH_${1^^}
+    if [[ -n ${!given:-} ]]; then
+        [[ -f ${!given} ]] || die "$given names no file: ${!given}"
+        program[$1]=$(realpath "${!given}")
     else
-        run "$snapshot" snapshot "$pair"
-        run "$ours" ours "$pair"
+        bash "$root/scripts/stage-ffmpeg.sh" encoder "$2" "$work/$1" 2>&1 |
+            grep -v '^stage-ffmpeg: staged' >&2 || true
+        program[$1]=$work/$1/$3
+        [[ -f ${program[$1]} ]] || die "stage-ffmpeg.sh gave no $2 encoder"
     fi
+    encoders+=("$1")
+}
+stage linux linux-x86_64 ffmpeg
+stage win64 x86_64 ffmpeg.exe
+declare -A loader=([win64]=/usr/lib/wine/wine64 [win32]=/usr/lib/wine/wine)
+if why=$(bash "$root/scripts/runs-32bit.sh"); then
+    stage win32 i686 ffmpeg.exe
+    win32_left_out=""
+else
+    win32_left_out="win32 left out: this machine's kernel refuses 32-bit programs (${why:-no reason given})"
+    say "$win32_left_out"
+fi
+# More to run beside them, as "<name>=<program> ...": a .exe runs under wine64.
+for more in ${QUILL_BENCH_MORE:-}; do
+    name=${more%%=*}
+    [[ $name != "$more" && -f ${more#*=} ]] || die "QUILL_BENCH_MORE: not <name>=<program>: $more"
+    program[$name]=$(realpath "${more#*=}")
+    [[ ${program[$name]} != *.exe ]] || loader[$name]=${loader[win64]}
+    encoders+=("$name")
 done
 
-median() { # <file> <column>
-    cut -d' ' -f"$2" "$1" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+# A private prefix, so that nothing else runs in its Wine server during the rounds. A 64-bit
+# prefix runs 32-bit programs too.
+export WINEPREFIX=$work/wineprefix WINESERVER=/usr/lib/wine/wineserver64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+"${loader[win64]}" wineboot --init >/dev/null 2>&1 </dev/null || true
+"$WINESERVER" -p >/dev/null 2>&1 || true
+
+clip=$work/clip.mp4
+ffmpeg -nostdin -loglevel error -f lavfi -i testsrc2=size=1280x720:rate=30:duration=20 \
+    -f lavfi -i sine=frequency=440:sample_rate=48000:duration=20 \
+    -c:v libx264 -preset medium -b:v 4M -pix_fmt yuv420p -c:a aac -b:a 160k -ac 2 "$clip"
+
+# ---- One conversion --------------------------------------------------------------------------
+
+# command_for <encoder> <threads> <output>: sets $command to the conversion, the preset's
+# arguments with the paths and the thread count put in; Windows builds get Windows paths.
+command_for() {
+    local name=$1 threads=$2 output=$3 source=$clip argument
+    command=()
+    if [[ -n ${loader[$name]:-} ]]; then
+        source=$(winepath -w "$clip")
+        output=$(winepath -w "$output")
+        command=("${loader[$name]}")
+    fi
+    command+=("${program[$name]}" -nostdin -loglevel error)
+    for argument in "${preset_arguments[@]}"; do
+        case $argument in
+        SOURCE) argument=$source ;;
+        DEST) argument=$output ;;
+        esac
+        command+=("$argument")
+    done
+    # The preset ends with "-threads 0 DEST": the count is the next-to-last argument.
+    [[ ${command[-3]} == -threads ]] || die "the preset's arguments no longer end with -threads N DEST"
+    command[-2]=$threads
 }
-wall_ours=$(median "$work/ours.times" 1)
-wall_snap=$(median "$work/snapshot.times" 1)
-cpu_ours=$(median "$work/ours.times" 2)
-cpu_snap=$(median "$work/snapshot.times" 2)
 
-# The old package: ours with the snapshot as ffmpeg\ffmpeg.exe, zipped the same way.
-mkdir "$work/old"
-unzip -q "$package" -d "$work/old"
-cp "$snapshot" "$work/old"/*/ffmpeg/ffmpeg.exe
-(cd "$work/old" && zip -q -r -X "$work/old.zip" .)
+# run <encoder> <threads> <round>: one timed conversion; appends "<wall s> <cpu s>" to
+# $work/<encoder>-<threads>.times (round 0, the warm-up, is not kept).
+run() {
+    local name=$1 threads=$2 round=$3 output=$work/$1-$2.mp4 start end
+    rm -f "$output"
+    command_for "$name" "$threads" "$output"
+    start=$(date +%s.%N)
+    /usr/bin/time -f '%U %S' -o "$work/time" "${command[@]}" </dev/null >"$work/log" 2>&1 ||
+        die "$name (-threads $threads) failed: $(tail -n 5 "$work/log")"
+    end=$(date +%s.%N)
+    [[ -s $output ]] || die "$name (-threads $threads) wrote no output"
+    if ((round == 0)); then
+        ffmpeg -nostdin -loglevel error -i "$output" -map 0:v -c copy -f framemd5 - |
+            grep -v '^#' | md5sum | cut -c1-12 >"$work/$name-$threads.md5"
+        : >"$work/$name-$threads.times"
+    else
+        echo "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }') $(awk '{ print $1 + $2 }' "$work/time")" \
+            >>"$work/$name-$threads.times"
+    fi
+}
 
-mb() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f MB", b / 1048576 }'; }
+pairs=()
+for threads in 0 1; do
+    for name in "${encoders[@]}"; do pairs+=("$name $threads"); done
+done
+say "preset $preset, ${#pairs[@]} conversions a round, $rounds rounds after one untimed"
+for round in $(seq 0 "$rounds"); do
+    for i in "${!pairs[@]}"; do
+        read -r name threads <<<"${pairs[$(((i + round) % ${#pairs[@]}))]}"
+        run "$name" "$threads" "$round"
+    done
+done
+
+# ---- The figures -----------------------------------------------------------------------------
+
+stat_of() { # <file> <column> <min|median|max>
+    cut -d' ' -f"$2" "$1" | sort -g | awk -v which="$3" '{ v[NR] = $1 } END {
+        if (which == "min") print v[1]; else if (which == "max") print v[NR];
+        else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+median_wall() { stat_of "$work/$1-$2.times" 1 median; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-echo "Preset 2, 20 s 1280x720 MPEG-4/MP3 clip to 720x576 H.264/AAC, $pairs interleaved pairs (medians):"
-printf '  wall  ours %6.2f s   snapshot %6.2f s   snapshot/ours %s\n' "$wall_ours" "$wall_snap" \
-    "$(ratio "$wall_snap" "$wall_ours")"
-printf '  CPU   ours %6.2f s   snapshot %6.2f s   snapshot/ours %s\n' "$cpu_ours" "$cpu_snap" \
-    "$(ratio "$cpu_snap" "$cpu_ours")"
-echo "  every run, ours (wall CPU):     $(tr '\n' ';' <"$work/ours.times")"
-echo "  every run, snapshot (wall CPU): $(tr '\n' ';' <"$work/snapshot.times")"
-echo "Sizes:"
-echo "  ffmpeg.exe  ours $(mb "$ours")   snapshot $(mb "$snapshot")   ours/snapshot $(ratio "$(stat -c %s "$ours")" "$(stat -c %s "$snapshot")")"
-echo "  win64 package  ours $(mb "$package")   with the snapshot $(mb "$work/old.zip")   ours/old $(ratio "$(stat -c %s "$package")" "$(stat -c %s "$work/old.zip")")"
+
+echo "Preset $preset, a 20 s 1280x720 H.264/AAC clip, $rounds interleaved rounds after one untimed:"
+printf '  %-8s %-8s %27s %10s  %s\n' encoder threads "wall min / median / max (s)" "CPU (s)" "video (framemd5)"
+for pair in "${pairs[@]}"; do
+    read -r name threads <<<"$pair"
+    file=$work/$name-$threads.times
+    same="same as win64"
+    [[ $(cat "$work/$name-$threads.md5") == "$(cat "$work/win64-$threads.md5")" ]] || same="DIFFERS from win64"
+    [[ $name != win64 ]] || same=$(cat "$work/$name-$threads.md5")
+    printf '  %-8s %-8s %7.2f / %7.2f / %7.2f %10.2f  %s\n' "$name" "$threads" \
+        "$(stat_of "$file" 1 min)" "$(stat_of "$file" 1 median)" "$(stat_of "$file" 1 max)" \
+        "$(stat_of "$file" 2 median)" "$same"
+done
+echo "Ratios of the medians:"
+for threads in 0 1; do
+    echo "  -threads $threads: win64 / debian $(ratio "$(median_wall win64 $threads)" "$(median_wall debian $threads)")," \
+        "linux / debian $(ratio "$(median_wall linux $threads)" "$(median_wall debian $threads)")," \
+        "win64 / linux $(ratio "$(median_wall win64 $threads)" "$(median_wall linux $threads)")"
+done
+if [[ -z $win32_left_out ]]; then
+    for threads in 0 1; do
+        echo "  -threads $threads: win32 / win64 $(ratio "$(median_wall win32 $threads)" "$(median_wall win64 $threads)")"
+    done
+else
+    echo "  $win32_left_out"
+fi
