@@ -52,9 +52,13 @@ while IFS= read -r name; do
 done < <(grep -oE '[A-Za-z0-9_.-]+\.exe,? one folder up' <<<"$flat" | cut -d' ' -f1 | tr -d ,)
 grep -qE 'Quillmere\.exe,? one folder up, starts' <<<"$flat" ||
     fail "the notice does not say that Quillmere.exe one folder up starts the encoder"
-# Quillmere.exe itself starts ffmpeg\ffmpeg.exe: it holds the folder and the file's name.
+# Quillmere.exe itself starts ffmpeg\ffmpeg.exe: it holds the folder and the file's name, each
+# as a text of its own (ending where the text ends). The bytes before a text may read as a
+# character too (the 32-bit program has "Hffmpeg.exe", the H being part of the constant before
+# it), so one character before the name is let pass.
 program_texts=$(strings -el "$package/Quillmere.exe")
-grep -qxF 'ffmpeg\' <<<"$program_texts" && grep -qxF 'ffmpeg.exe' <<<"$program_texts" ||
+grep -qE '(^|[^[:alpha:]]|^.)ffmpeg\\$' <<<"$program_texts" &&
+    grep -qE '(^|[^[:alpha:]]|^.)ffmpeg\.exe$' <<<"$program_texts" ||
     fail "Quillmere.exe does not name the folder ffmpeg\\ and ffmpeg.exe"
 
 # ---- The build and its source packages -----------------------------------------------------
