@@ -39,8 +39,9 @@ say() {
 }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quill-encoder-bench.XXXXXX")
+own_prefix=0 # set once the bench's own Wine prefix exists: only its server is stopped
 cleanup() {
-    [[ -z ${WINEPREFIX:-} ]] || "${WINESERVER:-wineserver}" -k >/dev/null 2>&1 || true
+    ((!own_prefix)) || "$WINESERVER" -k >/dev/null 2>&1 || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -98,6 +99,7 @@ done
 # prefix runs 32-bit programs too.
 export WINEPREFIX=$work/wineprefix WINESERVER=/usr/lib/wine/wineserver64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+own_prefix=1
 "${loader[win64]}" wineboot --init >/dev/null 2>&1 </dev/null || true
 "$WINESERVER" -p >/dev/null 2>&1 || true
 
