@@ -12,8 +12,10 @@
 # Every encoder and thread count runs once untimed, then the timed rounds follow, each round
 # running every pair once in an order that turns by one from round to round. The script prints
 # min / median / max of the wall time and the median processor time of each, the ratios the
-# speed work is judged by (medians, from this one run), and whether the video streams are the
-# same: the framemd5 of each output's video against the win64 build's at the same thread count.
+# speed work is judged by (of the medians, and per round as min / median / max: a 2-core
+# machine's slow spells scatter single runs widely, and a round's two runs share them), and
+# whether the video streams are the same: the framemd5 of each output's video against the
+# win64 build's at the same thread count.
 #
 #   bench/encoder/encoder-bench.sh [rounds] [preset]       defaults: 5, 2 (PAL)
 #
@@ -175,6 +177,14 @@ stat_of() { # <file> <column> <min|median|max>
 }
 median_wall() { stat_of "$work/$1-$2.times" 1 median; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# per_round <a> <b> <threads>: the wall time of <a> over that of <b> in each round (the two ran
+# close together, so a slow spell of the machine touches both), as min / median / max.
+per_round() {
+    paste -d' ' <(cut -d' ' -f1 "$work/$1-$3.times") <(cut -d' ' -f1 "$work/$2-$3.times") |
+        awk '{ print $1 / $2 }' >"$work/ratios"
+    printf '%.2f / %.2f / %.2f' "$(stat_of "$work/ratios" 1 min)" "$(stat_of "$work/ratios" 1 median)" \
+        "$(stat_of "$work/ratios" 1 max)"
+}
 
 echo "Preset $preset, a 20 s 1280x720 H.264/AAC clip, $rounds interleaved rounds after one untimed:"
 printf '  %-8s %-8s %27s %10s  %s\n' encoder threads "wall min / median / max (s)" "CPU (s)" "video (framemd5)"
@@ -188,16 +198,15 @@ for pair in "${pairs[@]}"; do
         "$(stat_of "$file" 1 min)" "$(stat_of "$file" 1 median)" "$(stat_of "$file" 1 max)" \
         "$(stat_of "$file" 2 median)" "$same"
 done
-echo "Ratios of the medians:"
+compared=("win64 debian" "linux debian" "win64 linux")
+[[ -n $win32_left_out ]] || compared+=("win32 win64")
+echo "Ratios: of the medians; and per round, min / median / max:"
 for threads in 0 1; do
-    echo "  -threads $threads: win64 / debian $(ratio "$(median_wall win64 $threads)" "$(median_wall debian $threads)")," \
-        "linux / debian $(ratio "$(median_wall linux $threads)" "$(median_wall debian $threads)")," \
-        "win64 / linux $(ratio "$(median_wall win64 $threads)" "$(median_wall linux $threads)")"
-done
-if [[ -z $win32_left_out ]]; then
-    for threads in 0 1; do
-        echo "  -threads $threads: win32 / win64 $(ratio "$(median_wall win32 $threads)" "$(median_wall win64 $threads)")"
+    for pair in "${compared[@]}"; do
+        read -r a b <<<"$pair"
+        printf '  -threads %s  %-15s %s   per round %s\n' "$threads" "$a / $b" \
+            "$(ratio "$(median_wall "$a" "$threads")" "$(median_wall "$b" "$threads")")" \
+            "$(per_round "$a" "$b" "$threads")"
     done
-else
-    echo "  $win32_left_out"
-fi
+done
+[[ -z $win32_left_out ]] || echo "  $win32_left_out"
