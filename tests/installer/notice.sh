@@ -57,8 +57,7 @@ grep -qE 'Quillmere\.exe,? one folder up, starts' <<<"$flat" ||
 # character too (the 32-bit program has "Hffmpeg.exe", the H being part of the constant before
 # it), so one character before the name is let pass.
 program_texts=$(strings -el "$package/Quillmere.exe")
-grep -qE '(^|[^[:alpha:]]|^.)ffmpeg\\$' <<<"$program_texts" &&
-    grep -qE '(^|[^[:alpha:]]|^.)ffmpeg\.exe$' <<<"$program_texts" ||
+grep -qE '^.?ffmpeg\\$' <<<"$program_texts" && grep -qE '^.?ffmpeg\.exe$' <<<"$program_texts" ||
     fail "Quillmere.exe does not name the folder ffmpeg\\ and ffmpeg.exe"
 
 # ---- The build and its source packages -----------------------------------------------------
