@@ -11,14 +11,14 @@ e2e_setup "$1" "$2"
 
 desktop_key='HKCU\Control Panel\Desktop'
 set_dpi() {
-    wine_quiet reg add "$desktop_key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null
+    wine_tool reg add "$desktop_key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null
 }
-saved=$(wine_quiet reg query "$desktop_key" /v LogPixels 2>/dev/null | tr -d '\r' |
+saved=$(wine_tool reg query "$desktop_key" /v LogPixels 2>/dev/null | tr -d '\r' |
     awk '$1 == "LogPixels" { print $3 }' || true)
 if [[ -n $saved ]]; then
     E2E_ON_EXIT+=("set_dpi $((saved))")
 else
-    E2E_ON_EXIT+=("wine_quiet reg delete '$desktop_key' /v LogPixels /f >/dev/null")
+    E2E_ON_EXIT+=("wine_tool reg delete '$desktop_key' /v LogPixels /f >/dev/null")
 fi
 
 # The layout at 96 dpi: what, left, top, width, height. Buttons by caption, the other

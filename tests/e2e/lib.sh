@@ -77,20 +77,25 @@ wine_quiet() {
     return $rc
 }
 
-# drive <quilldrive command and arguments, commands joined by -->
-# quilldrive says why whenever it fails; a failure without a word comes from Wine, which now
-# and then cannot start a program while the previous one's session is winding down. Such a
-# start is tried once more, and said on standard error.
-drive() {
+# wine_tool <program> [arguments...]: runs a Windows console tool that says why whenever it
+# fails itself (quilldrive, reg). A failure without a word comes from Wine, which now and then
+# cannot start a program while the previous one's session is winding down. Such a start is
+# tried once more, and said on standard error with its exit code.
+wine_tool() {
     local out rc
-    out=$(wine_quiet "$E2E_DRIVER" "$@") && rc=0 || rc=$?
+    out=$(wine_quiet "$@") && rc=0 || rc=$?
     if ((rc != 0)) && [[ -z $out ]]; then
-        echo "note: quilldrive $1 ended with code $rc and no word; starting it again" >&2
+        echo "note: ${1##*/} ${2:-} ended with code $rc and no word; starting it again" >&2
         sleep 1
-        out=$(wine_quiet "$E2E_DRIVER" "$@") && rc=0 || rc=$?
+        out=$(wine_quiet "$@") && rc=0 || rc=$?
     fi
     [[ -z $out ]] || printf '%s\n' "$out"
     return $rc
+}
+
+# drive <quilldrive command and arguments, commands joined by -->
+drive() {
+    wine_tool "$E2E_DRIVER" "$@"
 }
 
 # Like drive, but any failure ends the scenario.

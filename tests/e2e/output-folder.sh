@@ -20,7 +20,7 @@ e2e_setup "$1" "$2"
 
 shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
 set_videos_folder() {
-    wine_quiet reg add "$shell_folders" /v "My Videos" /t REG_EXPAND_SZ /d "$1" /f >/dev/null
+    wine_tool reg add "$shell_folders" /v "My Videos" /t REG_EXPAND_SZ /d "$1" /f >/dev/null
 }
 restore_videos_folder() {
     set_videos_folder '%USERPROFILE%\Videos'

@@ -34,7 +34,7 @@ for entry in "${cases[@]}"; do
     IFS='|' read -r value type data text <<<"$entry"
     note "start-up with $value stored as $type"
     drive_ok reg clear
-    wine_quiet reg add "$key" /v "$value" /t "$type" /d "$data" /f >/dev/null
+    wine_tool reg add "$key" /v "$value" /t "$type" /d "$data" /f >/dev/null
     app_launch "$(win_path "$clips/clip.avi")"
     box=$(drive_ok msgbox 60000)
     expect_eq "the start-up box" "$box" "Quillmere	$text"

@@ -87,18 +87,31 @@ run_windows() {
     wine_quiet "$@" >/dev/null 2>&1
 }
 
+# reg_query <reg query arguments...>: what reg prints, without carriage returns; nothing and
+# status 1 when the key or value does not exist. Any other failure is one of the test's: it
+# says so with reg's words.
+reg_query() {
+    local out
+    if out=$(wine_tool reg query "$@"); then
+        printf '%s\n' "$out" | tr -d '\r'
+        return 0
+    fi
+    [[ $out == *"Unable to find the specified registry"* ]] && return 1
+    fail "reg query $*: ${out:-no word}"
+}
 # reg_value <key> <value> [view]: the data of a registry value, or nothing. The view is 32 or
 # 64, by default the installer's own.
 reg_value() {
-    wine_quiet reg query "$1" /v "$2" "/reg:${3:-$own_view}" 2>/dev/null | tr -d '\r' |
+    { reg_query "$1" /v "$2" "/reg:${3:-$own_view}" || true; } |
         awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
 }
 reg_key_exists() { # <key> [view]
-    wine_quiet reg query "$1" "/reg:${2:-$own_view}" >/dev/null 2>&1
+    reg_query "$1" "/reg:${2:-$own_view}" >/dev/null
 }
+
 # The "Apps & features" entries named Quillmere below an Uninstall key, in one view.
 entries_in() { # <Uninstall key> <view>
-    wine_quiet reg query "$1" /s "/reg:$2" 2>/dev/null | tr -d '\r' | grep -c 'DisplayName.*Quillmere' || true
+    { reg_query "$1" /s "/reg:$2" || true; } | grep -c 'DisplayName.*Quillmere' || true
 }
 hkcu_uninstall='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 hklm_uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
@@ -271,8 +284,8 @@ app_close
 note "uninstall: the settings and a converted video stay"
 # The user's settings, as the settings window and the folder box store them.
 saved_folder=$(win_path "$out")
-wine_quiet reg add "$settings_key" /v edOutputDir /d "$saved_folder" /f >/dev/null
-wine_quiet reg add "$settings_key" /v CheckBox1 /t REG_DWORD /d 1 /f >/dev/null
+wine_tool reg add "$settings_key" /v edOutputDir /d "$saved_folder" /f >/dev/null
+wine_tool reg add "$settings_key" /v CheckBox1 /t REG_DWORD /d 1 /f >/dev/null
 # A video converted into the install folder is the user's.
 cp "$converted" "$install_dir/Converted-mine.mp4"
 quiet_uninstall "$uninstall_key" || fail "the quiet uninstall ended with code $?"
@@ -422,10 +435,10 @@ else
     run_windows cmd /c 'C:\older-install.bat' || fail "the older install failed"
     rm -f "$WINEPREFIX/drive_c/older-install.bat"
     [[ -f $other_machine_dir/Quillmere.exe ]] || fail "/D= did not put the older install into $other_machine_win"
-    wine_quiet reg export "$machine_key" "$WINEPREFIX/drive_c/entry.reg" "/reg:$own_view" /y >/dev/null ||
+    wine_tool reg export "$machine_key" "$WINEPREFIX/drive_c/entry.reg" "/reg:$own_view" /y >/dev/null ||
         fail "cannot export the older entry"
-    wine_quiet reg import 'C:\entry.reg' "/reg:$other_view" >/dev/null || fail "cannot import the older entry"
-    wine_quiet reg delete "$machine_key" /f "/reg:$own_view" >/dev/null || fail "cannot delete the older entry"
+    wine_tool reg import 'C:\entry.reg' "/reg:$other_view" >/dev/null || fail "cannot import the older entry"
+    wine_tool reg delete "$machine_key" /f "/reg:$own_view" >/dev/null || fail "cannot delete the older entry"
     rm -f "$WINEPREFIX/drive_c/entry.reg"
 fi
 expect_eq "the $other_arch install's InstallLocation ($other_view-bit view)" \
