@@ -118,8 +118,10 @@ command_for() {
     local name=$1 threads=$2 output=$3 source=$clip argument
     command=()
     if [[ -n ${loader[$name]:-} ]]; then
-        source=$(winepath -w "$clip")
-        output=$(winepath -w "$output")
+        # Through the 64-bit loader: the winepath command starts the 32-bit one whenever it
+        # is installed, which some kernels refuse to run.
+        source=$("${loader[win64]}" winepath -w "$clip")
+        output=$("${loader[win64]}" winepath -w "$output")
         command=("${loader[$name]}")
     fi
     command+=("${program[$name]}" -nostdin -loglevel error)
