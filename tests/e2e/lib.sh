@@ -79,8 +79,8 @@ wine_quiet() {
 
 # wine_tool <program> [arguments...]: runs a Windows console tool that says why whenever it
 # fails itself (quilldrive, reg). A failure without a word comes from Wine, which now and then
-# cannot start a program while the previous one's session is winding down. Such a start is
-# tried once more, and said on standard error with its exit code.
+# cannot start a program, most likely while the previous one's session is winding down. Such a
+# start is tried once more, and said on standard error with its exit code.
 wine_tool() {
     local out rc
     out=$(wine_quiet "$@") && rc=0 || rc=$?
