@@ -29,6 +29,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
+# shellcheck source=../../tests/e2e/lib.sh
+source "$root/tests/e2e/lib.sh" # win_path
 rounds=${1:-5}
 preset=${2:-2}
 
@@ -118,10 +120,8 @@ command_for() {
     local name=$1 threads=$2 output=$3 source=$clip argument
     command=()
     if [[ -n ${loader[$name]:-} ]]; then
-        # Through the 64-bit loader: the winepath command starts the 32-bit one whenever it
-        # is installed, which some kernels refuse to run.
-        source=$("${loader[win64]}" winepath -w "$clip")
-        output=$("${loader[win64]}" winepath -w "$output")
+        source=$(win_path "$clip")
+        output=$(win_path "$output")
         command=("${loader[$name]}")
     fi
     command+=("${program[$name]}" -nostdin -loglevel error)

@@ -13,8 +13,7 @@ desktop_key='HKCU\Control Panel\Desktop'
 set_dpi() {
     wine_tool reg add "$desktop_key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null
 }
-saved=$(wine_tool reg query "$desktop_key" /v LogPixels 2>/dev/null | tr -d '\r' |
-    awk '$1 == "LogPixels" { print $3 }' || true)
+saved=$(reg_data "$desktop_key" LogPixels)
 if [[ -n $saved ]]; then
     E2E_ON_EXIT+=("set_dpi $((saved))")
 else

@@ -93,6 +93,28 @@ wine_tool() {
     return $rc
 }
 
+# reg_query <reg query arguments...>: what reg prints, without carriage returns; nothing and
+# status 1 when the key or value does not exist. Any other failure is one of the test's: it
+# says so with reg's words.
+reg_query() {
+    local out
+    if out=$(wine_tool reg query "$@"); then
+        printf '%s\n' "$out" | tr -d '\r'
+        return 0
+    fi
+    [[ $out == *"Unable to find the specified registry"* ]] && return 1
+    fail "reg query $*: ${out:-no word}"
+}
+
+# reg_data <key> <value> [reg options...]: the data of a registry value as reg prints it
+# ("0x60" for a DWORD), or nothing when there is no such value.
+reg_data() {
+    local key=$1 name=$2
+    shift 2
+    { reg_query "$key" /v "$name" "$@" || true; } |
+        awk -v name="$name" '$1 == name { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
+}
+
 # drive <quilldrive command and arguments, commands joined by -->
 drive() {
     wine_tool "$E2E_DRIVER" "$@"

@@ -87,23 +87,10 @@ run_windows() {
     wine_quiet "$@" >/dev/null 2>&1
 }
 
-# reg_query <reg query arguments...>: what reg prints, without carriage returns; nothing and
-# status 1 when the key or value does not exist. Any other failure is one of the test's: it
-# says so with reg's words.
-reg_query() {
-    local out
-    if out=$(wine_tool reg query "$@"); then
-        printf '%s\n' "$out" | tr -d '\r'
-        return 0
-    fi
-    [[ $out == *"Unable to find the specified registry"* ]] && return 1
-    fail "reg query $*: ${out:-no word}"
-}
 # reg_value <key> <value> [view]: the data of a registry value, or nothing. The view is 32 or
 # 64, by default the installer's own.
 reg_value() {
-    { reg_query "$1" /v "$2" "/reg:${3:-$own_view}" || true; } |
-        awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
+    reg_data "$1" "$2" "/reg:${3:-$own_view}"
 }
 reg_key_exists() { # <key> [view]
     reg_query "$1" "/reg:${2:-$own_view}" >/dev/null
