@@ -22,6 +22,7 @@ packages=(
     wine64 wine wine32:i386 fonts-liberation fonts-wine xvfb xauth x11-utils imagemagick xdotool
     ffmpeg python3 zip unzip ca-certificates nsis
     nasm pkg-config dpkg-dev make xz-utils
+    ccache # keeps compiled objects across builds and fresh clones (CMakeLists.txt)
     librsvg2-bin icoutils # scripts/make-art.sh renders the pictures with them
     fonts-dejavu-core     # the lettering of those pictures and of tests/e2e/shapes.sh's
 )
