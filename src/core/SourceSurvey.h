@@ -34,6 +34,19 @@ struct SourceSurvey {
 // for a stream.
 SourceSurvey ReadSourceSurvey(TextView output);
 
+// The subtitles burned into a row's picture: an embedded track or a file beside the source.
+struct SubtitleChoice {
+    // An embedded track: the "0:<index>" stream FFmpeg maps it by, and its place among the
+    // source's subtitle streams (0 for the first), which the subtitles filter takes as "si".
+    std::optional<int> stream;
+    int subtitleOrdinal = 0;
+    // A file beside the source: its full path. Empty for an embedded track.
+    Text sidecarPath;
+    // Bitmap subtitles (PGS, VobSub, DVB) are laid over the picture; text subtitles (SRT,
+    // ASS/SSA, WebVTT, mov_text) are rendered with their styles.
+    bool bitmap = false;
+};
+
 // The streams a row converts.
 struct StreamChoice {
     // Chosen from a survey; when false, FFmpeg is left to take the first real picture and the
@@ -44,6 +57,8 @@ struct StreamChoice {
     // The first audio stream marked default, else the first audio stream; none for a source
     // without sound, which then gets a silent track.
     std::optional<int> audio;
+    // The subtitles burned in, if any.
+    std::optional<SubtitleChoice> subtitle;
 };
 
 StreamChoice ChooseStreams(const SourceSurvey& survey);
