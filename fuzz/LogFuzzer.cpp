@@ -13,7 +13,7 @@
 // end tags for TextBetween. The bytes after the mode
 // byte also give the three numbers of a time that TimeToSeconds must read back. The text is
 // also read as FFmpeg's description of a source, whose chosen streams must be streams it
-// describes, of the right kind.
+// describes, of the right kind, from the picture's programme.
 
 #include "FuzzCheck.h"
 #include "core/EncoderLog.h"
@@ -21,11 +21,13 @@
 #include "core/SourceSurvey.h"
 #include "core/uFunctions.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -214,39 +216,115 @@ void CheckNaturalOrder(TextView text) {
     }
 }
 
-// The streams chosen from a description are among those it lists: the picture a real one, the
-// sound the first marked default, else the first; a duration is a time, never negative.
-void CheckSourceSurvey(TextView text) {
-    using quill::SourceStream;
-    const quill::SourceSurvey survey = quill::ReadSourceSurvey(text);
+// What a description tells of its streams holds together: each stream once, by index; a
+// programme lists only streams described; a title is one line.
+void CheckSurveyShape(const quill::SourceSurvey& survey) {
     FUZZ_CHECK(!survey.duration || (*survey.duration >= 0 && *survey.duration < 1e12));
-    FUZZ_CHECK(survey.inputRead || survey.streams.empty());
-    const quill::StreamChoice choice = quill::ChooseStreams(survey);
-    FUZZ_CHECK(choice.surveyed == (survey.inputRead && !survey.streams.empty()));
-    const SourceStream* video = nullptr;
-    const SourceStream* firstAudio = nullptr;
-    const SourceStream* defaultAudio = nullptr;
-    for (const SourceStream& stream : survey.streams) {
-        FUZZ_CHECK(stream.index >= 0);
-        if (stream.kind == SourceStream::Kind::Video && !stream.stillPicture && !video) {
-            video = &stream;
-        }
-        if (stream.kind == SourceStream::Kind::Audio) {
-            firstAudio = firstAudio ? firstAudio : &stream;
-            if (stream.markedDefault && !defaultAudio) {
-                defaultAudio = &stream;
+    FUZZ_CHECK(survey.inputRead || (survey.streams.empty() && survey.programmes.empty()));
+    for (std::size_t i = 0; i < survey.streams.size(); ++i) {
+        FUZZ_CHECK(survey.streams[i].index >= 0);
+        FUZZ_CHECK(i == 0 || survey.streams[i - 1].index < survey.streams[i].index);
+        FUZZ_CHECK(survey.streams[i].title.find_first_of(u"\r\n") == npos);
+        FUZZ_CHECK(survey.streams[i].language.find_first_of(u"\r\n") == npos);
+    }
+    for (const quill::SourceProgramme& programme : survey.programmes) {
+        for (const int index : programme.streams) {
+            bool described = false;
+            for (const quill::SourceStream& stream : survey.streams) {
+                described = described || stream.index == index;
             }
+            FUZZ_CHECK(described);
         }
     }
-    const SourceStream* audio = defaultAudio ? defaultAudio : firstAudio;
-    if (choice.surveyed) {
-        FUZZ_CHECK(choice.video.has_value() == (video != nullptr));
-        FUZZ_CHECK(!video || *choice.video == video->index);
-        FUZZ_CHECK(choice.audio.has_value() == (audio != nullptr));
-        FUZZ_CHECK(!audio || *choice.audio == audio->index);
-    } else {
-        FUZZ_CHECK(!choice.video && !choice.audio);
+}
+
+// The stream described with the index; none when no stream has it.
+const quill::SourceStream* StreamAt(const quill::SourceSurvey& survey, std::optional<int> index) {
+    for (const quill::SourceStream& stream : survey.streams) {
+        if (index && stream.index == *index) {
+            return &stream;
+        }
     }
+    return nullptr;
+}
+
+// Whether the stream goes with the picture: a programme holds both, or no programme holds the
+// picture.
+bool BesidePicture(const quill::SourceSurvey& survey, std::optional<int> picture, int index) {
+    bool pictureHeld = false;
+    bool together = false;
+    for (const quill::SourceProgramme& programme : survey.programmes) {
+        const auto holds = [&](int i) {
+            return std::find(programme.streams.begin(), programme.streams.end(), i) !=
+                   programme.streams.end();
+        };
+        const bool holdsPicture = picture && holds(*picture);
+        pictureHeld = pictureHeld || holdsPicture;
+        together = together || (holdsPicture && holds(index));
+    }
+    return !pictureHeld || together;
+}
+
+// The streams chosen from a description are among those it lists and of the right kind: the
+// picture the first real one; the sound one beside it, marked as a commentary or a description
+// only when every sound beside it is marked or titled; subtitles of a kind that is burned, at
+// their place among the subtitle streams, forced when the user's language plays no part.
+void CheckChoice(const quill::SourceSurvey& survey, const quill::StreamWishes& wishes) {
+    using quill::SourceStream;
+    const quill::StreamChoice choice = quill::ChooseStreams(survey, wishes);
+    FUZZ_CHECK(choice.surveyed == (survey.inputRead && !survey.streams.empty()));
+    if (!choice.surveyed) {
+        FUZZ_CHECK(!choice.video && !choice.audio && !choice.subtitle);
+        return;
+    }
+    const SourceStream* picture = nullptr;
+    bool soundBeside = false;
+    bool plainBeside = false;
+    for (const SourceStream& stream : survey.streams) {
+        if (stream.kind == SourceStream::Kind::Video && !stream.stillPicture && !picture) {
+            picture = &stream;
+        }
+    }
+    FUZZ_CHECK(choice.video == (picture ? std::optional<int>(picture->index) : std::nullopt));
+    for (const SourceStream& stream : survey.streams) {
+        if (stream.kind == SourceStream::Kind::Audio &&
+            BesidePicture(survey, choice.video, stream.index)) {
+            soundBeside = true;
+            plainBeside = plainBeside || (!stream.comment && !stream.visualImpaired &&
+                                          !stream.descriptions && stream.title.empty());
+        }
+    }
+    const SourceStream* sound = StreamAt(survey, choice.audio);
+    FUZZ_CHECK(choice.audio.has_value() == soundBeside);
+    FUZZ_CHECK(!choice.audio || (sound != nullptr && sound->kind == SourceStream::Kind::Audio &&
+                                 BesidePicture(survey, choice.video, sound->index)));
+    FUZZ_CHECK(!sound || !plainBeside ||
+               !(sound->comment || sound->visualImpaired || sound->descriptions));
+    if (!choice.subtitle) {
+        return;
+    }
+    FUZZ_CHECK(choice.subtitle->sidecarPath.empty() && choice.subtitle->stream);
+    const SourceStream* track = StreamAt(survey, choice.subtitle->stream);
+    FUZZ_CHECK(track != nullptr && track->kind == SourceStream::Kind::Subtitle);
+    FUZZ_CHECK(BesidePicture(survey, choice.video, track->index));
+    const quill::SubtitleKind kind = quill::SubtitleKindOf(track->codec);
+    FUZZ_CHECK(kind != quill::SubtitleKind::None);
+    FUZZ_CHECK(choice.subtitle->bitmap == (kind == quill::SubtitleKind::Bitmap));
+    int before = 0;
+    for (const SourceStream& stream : survey.streams) {
+        before += stream.kind == SourceStream::Kind::Subtitle && stream.index < track->index;
+    }
+    FUZZ_CHECK(choice.subtitle->subtitleOrdinal == before);
+    if (wishes.userLanguage.empty()) {
+        FUZZ_CHECK(track->forced || !track->title.empty());
+    }
+}
+
+void CheckSourceSurvey(TextView text) {
+    const quill::SourceSurvey survey = quill::ReadSourceSurvey(text);
+    CheckSurveyShape(survey);
+    CheckChoice(survey, {});
+    CheckChoice(survey, {u"de-DE", true, true, {}});
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
