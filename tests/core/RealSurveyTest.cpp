@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace quill {
 namespace {
@@ -77,6 +78,47 @@ protected:
                               "-vf setfield=tff -flags +ilme+ildct -c:v libx264 -x264opts tff=1 "
                               "-pix_fmt yuv420p -c:a ac3 -f mpegts -mpegts_m2ts_mode 1"},
         };
+        const std::string loud = "-f lavfi -i sine=frequency=440:duration=3 ";
+        const std::string quiet = "-f lavfi -i sine=frequency=1000:duration=3,volume=0.03 ";
+        const std::string subtitles = "-i '" + WriteSubtitles().string() + "' ";
+        const std::pair<const char*, std::string> films[] = {
+            // A forced English track, then a full one.
+            {"forced.mkv", picture + sound + subtitles + subtitles +
+                               "-map 0:v -map 1:a -map 2 -map 3 -c:v libx264 -c:a aac -c:s srt "
+                               "-metadata:s:a:0 language=eng -metadata:s:s:0 language=eng "
+                               "-disposition:s:0 forced -metadata:s:s:1 language=eng "
+                               "-disposition:s:1 0"},
+            // The commentary first and marked default, quiet; the film's sound loud.
+            {"commentary.mkv", picture + quiet + loud +
+                                   "-map 0:v -map 1:a -map 2:a -c:v libx264 -c:a aac "
+                                   "-metadata:s:a:0 language=eng -metadata:s:a:1 language=eng "
+                                   "-metadata:s:a:0 \"title=Director's Commentary\" "
+                                   "-disposition:a:0 default+comment -disposition:a:1 0"},
+            // English sound first and default, German second; German subtitles, full and
+            // forced, and English ones for the hearing impaired.
+            {"languages.mkv", picture + sound + sound + subtitles + subtitles + subtitles +
+                                  "-map 0:v -map 1:a -map 2:a -map 3 -map 4 -map 5 -c:v libx264 "
+                                  "-c:a aac -c:s ass -metadata:s:a:0 language=eng "
+                                  "-metadata:s:a:1 language=ger -disposition:a:0 default "
+                                  "-disposition:a:1 0 -metadata:s:s:0 language=ger "
+                                  "-disposition:s:0 forced -metadata:s:s:1 language=eng "
+                                  "-disposition:s:1 hearing_impaired -metadata:s:s:2 "
+                                  "language=ger -disposition:s:2 0"},
+            // A multiplex whose first programme is a radio's, loud; the TV's sound is quiet.
+            {"multiplex.ts", picture + loud + quiet +
+                                 "-map 1:a -map 0:v -map 2:a -c:v mpeg2video -c:a mp2 "
+                                 "-program title=Radio:program_num=1:st=0 "
+                                 "-program title=TV:program_num=2:st=1:st=2"},
+            {"audio.mp4", sound + "-c:a aac"},
+            {"song.mp3", sound + cover +
+                             "-map 0 -map 1 -c:a libmp3lame -c:v mjpeg "
+                             "-disposition:v attached_pic"},
+        };
+        for (const auto& [name, arguments] : films) {
+            ASSERT_EQ(
+                std::system((make + arguments + " '" + (folder_ / name).string() + "'").c_str()), 0)
+                << name;
+        }
         for (const auto& [name, arguments] : sources) {
             ASSERT_EQ(
                 std::system((make + arguments + " '" + (folder_ / name).string() + "'").c_str()), 0)
@@ -104,6 +146,26 @@ protected:
         if (!folder_.empty()) {
             fs::remove_all(folder_);
         }
+    }
+
+    // Two lines of text subtitles in SubRip.
+    static fs::path WriteSubtitles() {
+        const fs::path path = folder_ / "lines.srt";
+        std::FILE* file = std::fopen(path.string().c_str(), "w");
+        std::fputs("1\n00:00:00,500 --> 00:00:01,500\nOne\n\n"
+                   "2\n00:00:01,500 --> 00:00:02,500\nTwo\n",
+                   file);
+        std::fclose(file);
+        return path;
+    }
+
+    // The mean level of an output's sound in dB, as FFmpeg's volumedetect measures it.
+    static double MeanVolume(const std::string& name) {
+        const std::string log = Capture(std::string(QUILL_FFMPEG_PATH) + " -nostdin -i '" +
+                                        (folder_ / (name + ".out.mp4")).string() +
+                                        "' -map 0:a -af volumedetect -f null - 2>&1");
+        const std::size_t at = log.find("mean_volume: ");
+        return at == std::string::npos ? 0.0 : std::atof(log.c_str() + at + 13);
     }
 
     static SourceSurvey Survey(const std::string& name) {
@@ -211,6 +273,77 @@ TEST_F(RealSources, KeepEachPartsShapeWhenItChanges) {
     EXPECT_GT(full, 25u) << crops;
     EXPECT_GT(bars, 25u) << crops;
     EXPECT_LE(other, 2u) << crops;
+}
+
+// Films as they come: the sound a viewer expects and the subtitles the rules burn in, for a
+// user who asks for nothing and for a German user who asks for both.
+TEST_F(RealSources, ChooseTheSoundAndTheSubtitlesOfFilms) {
+    struct Case {
+        const char* name;
+        StreamWishes wishes;
+        std::optional<int> video;
+        std::optional<int> audio;
+        std::optional<int> subtitles;
+        int ordinal;
+    };
+    const StreamWishes nothing{};
+    const StreamWishes germanSound{u"de-DE", true, false, {}};
+    const StreamWishes germanSubtitles{u"de-DE", false, true, {}};
+    const Case cases[] = {
+        {"forced.mkv", nothing, 0, 1, 2, 0},
+        {"forced.mkv", germanSubtitles, 0, 1, 2, 0},
+        {"commentary.mkv", nothing, 0, 2, std::nullopt, 0},
+        {"languages.mkv", nothing, 0, 1, std::nullopt, 0},
+        {"languages.mkv", germanSound, 0, 2, 3, 0},
+        {"languages.mkv", germanSubtitles, 0, 1, 5, 2},
+        {"multiplex.ts", nothing, 1, 2, std::nullopt, 0},
+        {"audio.mp4", nothing, std::nullopt, 0, std::nullopt, 0},
+        {"song.mp3", nothing, std::nullopt, 0, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.wishes.soundInMyLanguage ? ", German sound" : "") +
+                     (c.wishes.subtitlesInMyLanguage ? ", German subtitles" : ""));
+        const StreamChoice choice = ChooseStreams(Survey(c.name), c.wishes);
+        EXPECT_TRUE(choice.surveyed);
+        EXPECT_EQ(choice.video, c.video);
+        EXPECT_EQ(choice.audio, c.audio);
+        EXPECT_EQ(choice.subtitle ? choice.subtitle->stream : std::nullopt, c.subtitles);
+        if (choice.subtitle) {
+            EXPECT_EQ(choice.subtitle->subtitleOrdinal, c.ordinal);
+            EXPECT_FALSE(choice.subtitle->bitmap);
+        }
+    }
+    // What the survey read of them.
+    const SourceSurvey commentary = Survey("commentary.mkv");
+    ASSERT_EQ(commentary.streams.size(), 3u);
+    EXPECT_EQ(commentary.streams[1].title, u"Director's Commentary");
+    EXPECT_TRUE(commentary.streams[1].comment);
+    EXPECT_TRUE(commentary.streams[1].markedDefault);
+    const SourceSurvey multiplex = Survey("multiplex.ts");
+    ASSERT_EQ(multiplex.programmes.size(), 2u);
+    EXPECT_EQ(multiplex.programmes[0].streams, std::vector<int>{0});
+    EXPECT_EQ(multiplex.programmes[1].streams, (std::vector<int>{1, 2}));
+}
+
+// Converted, the commentary film and the multiplex give the sound chosen: the film's loud one,
+// not the quiet commentary; the TV programme's quiet one, not the radio's loud one.
+TEST_F(RealSources, ConvertWithTheSoundChosen) {
+    struct Case {
+        const char* name;
+        bool loud;
+    };
+    for (const Case& c : {Case{"commentary.mkv", true}, Case{"multiplex.ts", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string streams = Convert(c.name, 2, ChooseStreams(Survey(c.name)));
+        EXPECT_EQ(streams, "h264,Main,video\naac,LC,audio,44100,2\n");
+        const double level = MeanVolume(c.name);
+        // FFmpeg's tone comes out at about -24 dB; the quiet one is 30 dB below it.
+        if (c.loud) {
+            EXPECT_GT(level, -32.0);
+        } else {
+            EXPECT_LT(level, -46.0);
+        }
+    }
 }
 
 } // namespace
