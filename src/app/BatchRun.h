@@ -17,11 +17,15 @@ namespace quill::app {
 class RowOutput;
 
 // What the settings ask of a batch: at its end, switch the computer off and play the sound;
-// for each row published, give the output its source's dates.
+// for each row published, give the output its source's dates; for each row that starts, take
+// the sound in the user's language where the file has it, and burn in subtitles in the user's
+// language when the sound is in another.
 struct BatchOptions {
     bool switchOff = false;
     bool sound = true;
     bool keepSourceDate = true;
+    bool soundInMyLanguage = false;
+    bool subtitlesInMyLanguage = false;
 };
 
 class BatchRun {

@@ -8,6 +8,7 @@
 
 #include "app/Unit1.h"
 
+#include "app/RowStreams.h"
 #include "app/TaskbarProgress.h"
 #include "core/EncoderCommandLine.h"
 #include "core/OutputSize.h"
@@ -205,6 +206,13 @@ void TForm1::RunRow(const std::wstring& source, int preset, const std::wstring& 
     }
     estimate_.RowStarted(BatchSeconds(), preset,
                          survey ? survey->duration : std::optional<double>());
+    // The streams a viewer expects, by the settings as they stand now; a file with no picture
+    // ends the row before the encoder starts.
+    const StreamChoice streams =
+        ChooseStreams(survey ? *survey : SourceSurvey{}, StreamWishesFor(source, run_.Options()));
+    if (run_.ErrorText.empty() && streams.surveyed && !streams.video) {
+        run_.ErrorText = win::ToWide(NoPictureError);
+    }
     // An output the drive cannot hold ends the row before the encoder starts.
     if (run_.ErrorText.empty()) {
         run_.ErrorText = TooLargeError(folder, preset, survey);
@@ -213,8 +221,7 @@ void TForm1::RunRow(const std::wstring& source, int preset, const std::wstring& 
     // batch must end).
     if (!run_.MustEnd()) {
         encoder_.RunEncoder(EncoderImagePath(),
-                            FfmpegArgumentsFor(preset, source, output.PrivatePath(),
-                                               ChooseStreams(survey ? *survey : SourceSurvey{})));
+                            FfmpegArgumentsFor(preset, source, output.PrivatePath(), streams));
     }
 }
 

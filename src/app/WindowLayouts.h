@@ -130,6 +130,8 @@ enum class SettingsControl {
     btnOK,
     CheckBox1,
     CheckBox3,
+    CheckBox4,
+    CheckBox5,
     Count
 };
 
@@ -145,6 +147,8 @@ inline constexpr WindowLayout<SettingsControl, static_cast<std::size_t>(Settings
             {SettingsControl::btnOK, "btnOK", 24, 14, 108, 28, 0, SettingsControl::Panel1},
             {SettingsControl::CheckBox1, "CheckBox1", 24, 62, 479, 17, 2},
             {SettingsControl::CheckBox3, "CheckBox3", 24, 85, 479, 17, 3},
+            {SettingsControl::CheckBox4, "CheckBox4", 24, 108, 479, 17, 4},
+            {SettingsControl::CheckBox5, "CheckBox5", 24, 131, 479, 17, 5},
         },
     };
 static_assert(kSettingsWindowLayout.ListedByIds(), "the settings window's table is out of order");

@@ -51,10 +51,18 @@ TFrmSettings::TFrmSettings(const ui::TForm& owner) : TForm(SettingsStyle(owner))
                                    L"Play a sound when done", font, true);
     CheckBox3 = Add<ui::TCheckBox>(Box(Place::CheckBox3), TabOrder(Place::CheckBox3),
                                    L"Keep each video's date", font, true);
+    CheckBox4 =
+        Add<ui::TCheckBox>(Box(Place::CheckBox4), TabOrder(Place::CheckBox4),
+                           L"Prefer sound in my language when the file has it", font, false);
+    CheckBox5 = Add<ui::TCheckBox>(Box(Place::CheckBox5), TabOrder(Place::CheckBox5),
+                                   L"Burn in subtitles in my language when the sound is in another",
+                                   font, false);
 
     CheckBox1->OnClick = [this](ui::TControl& sender) { CheckBox1Click(sender); };
     CheckBox2->OnClick = [this](ui::TControl& sender) { CheckBox2Click(sender); };
     CheckBox3->OnClick = [this](ui::TControl& sender) { CheckBox3Click(sender); };
+    CheckBox4->OnClick = [this](ui::TControl& sender) { CheckBox4Click(sender); };
+    CheckBox5->OnClick = [this](ui::TControl& sender) { CheckBox5Click(sender); };
     btnOK->OnClick = [this](ui::TControl& sender) { btnOKClick(sender); };
     FinishCreate();
 }
@@ -71,6 +79,12 @@ void TFrmSettings::FormCreate() {
     if (win::RegValueExists(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox3")) {
         CheckBox3->SetChecked(win::RegReadBool(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox3"));
     }
+    if (win::RegValueExists(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox4")) {
+        CheckBox4->SetChecked(win::RegReadBool(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox4"));
+    }
+    if (win::RegValueExists(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox5")) {
+        CheckBox5->SetChecked(win::RegReadBool(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox5"));
+    }
 }
 
 void TFrmSettings::CheckBox1Click(ui::TControl& /*sender*/) {
@@ -85,13 +99,22 @@ void TFrmSettings::CheckBox3Click(ui::TControl& /*sender*/) {
     win::RegWriteBool(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox3", CheckBox3->Checked());
 }
 
+void TFrmSettings::CheckBox4Click(ui::TControl& /*sender*/) {
+    win::RegWriteBool(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox4", CheckBox4->Checked());
+}
+
+void TFrmSettings::CheckBox5Click(ui::TControl& /*sender*/) {
+    win::RegWriteBool(HKEY_CURRENT_USER, RegKeyPath, L"CheckBox5", CheckBox5->Checked());
+}
+
 void TFrmSettings::btnOKClick(ui::TControl& /*sender*/) {
     // Every change is already stored; closing only hides the window.
     Hide();
 }
 
 BatchOptions TFrmSettings::Options() const {
-    return BatchOptions{CheckBox2->Checked(), CheckBox1->Checked(), CheckBox3->Checked()};
+    return BatchOptions{CheckBox2->Checked(), CheckBox1->Checked(), CheckBox3->Checked(),
+                        CheckBox4->Checked(), CheckBox5->Checked()};
 }
 
 } // namespace quill::app

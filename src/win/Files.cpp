@@ -165,6 +165,18 @@ bool ListEntries(const std::wstring& folder, const std::wstring& pattern,
     return true;
 }
 
+std::vector<std::wstring> FileNamesStartingWith(const std::wstring& folder,
+                                                const std::wstring& start) {
+    std::vector<std::wstring> names;
+    // A name cannot hold '*' or '?', so the start is matched as it is written.
+    ListEntries(folder, start + L"*", [&](const ListedEntry& entry) {
+        if (!entry.folder && !entry.hidden) {
+            names.emplace_back(entry.name);
+        }
+    });
+    return names;
+}
+
 bool RenameOver(const std::wstring& from, const std::wstring& to) {
     return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quill::win {
 
@@ -59,6 +60,12 @@ struct ListedEntry {
 // matches.
 bool ListEntries(const std::wstring& folder, const std::wstring& pattern,
                  const std::function<void(const ListedEntry&)>& visit);
+
+// The names of the files in the folder whose names start with `start`, letter case folded as
+// the system folds it in names; folders and entries marked hidden or system left out. Empty
+// when there are none or the folder cannot be listed.
+std::vector<std::wstring> FileNamesStartingWith(const std::wstring& folder,
+                                                const std::wstring& start);
 
 // Renames `from` over `to` in one step, replacing a file there. False (with the system's
 // error as the thread's last error) when it cannot.

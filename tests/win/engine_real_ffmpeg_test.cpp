@@ -75,6 +75,23 @@ TEST_F(RealEncoderTest, RowsEndWithTheEncodersOwnVerdict) {
     EXPECT_EQ(ShutDownRequests(), 1);
 }
 
+// A file of sound alone ends its row in plain words before any encoder runs; the rows after
+// it convert.
+TEST_F(RealEncoderTest, AFileWithNoPictureEndsWithAClearError) {
+    const std::wstring sound = scratch / L"src\song.mp4";
+    const std::wstring made = app::EncoderFolder() + L"..\\test-clips\\sound-only.mp4";
+    ASSERT_TRUE(CopyFileW(made.c_str(), sound.c_str(), FALSE)) << WideToUtf8(made);
+    Queue(sound);
+    Queue(MakeClip(L"clip.avi", true));
+    Convert();
+
+    EXPECT_EQ(Status(0), L"Error: This file holds no picture to convert");
+    EXPECT_EQ(win::GetFileSize64(Output(L"song")), -1);
+    // No encoder ran for it: the row has nothing of one's log to show.
+    EXPECT_EQ(form1->Lv->OnInfoTip(0), Status(0));
+    EXPECT_EQ(Status(1), L"Converted");
+}
+
 TEST_F(RealEncoderTest, AMissingSourceIsTheEncodersNoSuchFile) {
     // The batch looks for the source itself; the encoder's own message shows when it is
     // run on a source that is not there.

@@ -1,5 +1,5 @@
-// The settings window on the real windows: its layout, the two options restored from
-// and stored into the registry, and its modal showing from the main window's Settings
+// The settings window on the real windows: its layout at 96 and 144 dpi, the options restored
+// from and stored into the registry, and its modal showing from the main window's Settings
 // button (placement, keyboard, closing).
 #include "WindowTestSupport.h"
 
@@ -16,6 +16,10 @@ using namespace quill;
 using test::Box;
 
 namespace {
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
 
 DWORD ValueCount() {
     win::UniqueRegKey key;
@@ -92,6 +96,8 @@ TEST(SettingsWindowLayout, TheTableHoldsTheDesign) {
                              {"btnOK", Box(24, 14, 108, 28), 0, "Panel1"},
                              {"CheckBox1", Box(24, 62, 479, 17), 2},
                              {"CheckBox3", Box(24, 85, 479, 17), 3},
+                             {"CheckBox4", Box(24, 108, 479, 17), 4},
+                             {"CheckBox5", Box(24, 131, 479, 17), 5},
                          });
 }
 
@@ -117,9 +123,9 @@ TEST_F(SettingsTest, Layout) {
     // The window made the controls the table lists, in its order, where it puts them; they
     // keep apart and within the window.
     const std::map<std::string, const ui::TControl*> members = {
-        {"Bevel2", s.Bevel2},       {"Bevel1", s.Bevel1}, {"CheckBox2", s.CheckBox2},
-        {"Panel1", s.Panel1},       {"btnOK", s.btnOK},   {"CheckBox1", s.CheckBox1},
-        {"CheckBox3", s.CheckBox3},
+        {"Bevel2", s.Bevel2},       {"Bevel1", s.Bevel1},       {"CheckBox2", s.CheckBox2},
+        {"Panel1", s.Panel1},       {"btnOK", s.btnOK},         {"CheckBox1", s.CheckBox1},
+        {"CheckBox3", s.CheckBox3}, {"CheckBox4", s.CheckBox4}, {"CheckBox5", s.CheckBox5},
     };
     test::ExpectMadeInTableOrder(s, app::kSettingsWindowLayout, members);
     test::ExpectPlacedByLayout(s, app::kSettingsWindowLayout, 0);
@@ -136,6 +142,9 @@ TEST_F(SettingsTest, Layout) {
         {"btnOK", s.btnOK, L"OK"},
         {"CheckBox1", s.CheckBox1, L"Play a sound when done"},
         {"CheckBox3", s.CheckBox3, L"Keep each video's date"},
+        {"CheckBox4", s.CheckBox4, L"Prefer sound in my language when the file has it"},
+        {"CheckBox5", s.CheckBox5,
+         L"Burn in subtitles in my language when the sound is in another"},
     };
     for (const Expected& e : table) {
         SCOPED_TRACE(e.name);
@@ -145,8 +154,47 @@ TEST_F(SettingsTest, Layout) {
     EXPECT_EQ(s.Panel1->Color(), RGB(248, 248, 248));
     EXPECT_EQ(::GetWindowLongPtrW(s.btnOK->Handle(), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON)
         << "OK is not the default button";
-    for (const ui::TCheckBox* box : {s.CheckBox1, s.CheckBox2, s.CheckBox3}) {
+    for (const ui::TCheckBox* box :
+         {s.CheckBox1, s.CheckBox2, s.CheckBox3, s.CheckBox4, s.CheckBox5}) {
         EXPECT_EQ(::GetWindowLongPtrW(box->Handle(), GWL_STYLE) & BS_TYPEMASK, BS_AUTOCHECKBOX);
+    }
+}
+
+// Told that it shows at 144 dpi (WM_DPICHANGED, as when moved to such a monitor) and back at
+// 96: the window and every control stand where the table puts them at the density, apart and
+// within the window, and each option's caption fits its box beside the check mark.
+TEST_F(SettingsTest, LaidOutAt144DpiAndBackWithEveryCaptionInItsBox) {
+    Start();
+    app::TFrmSettings& s = settings();
+    for (const int dpi : {144, 96}) {
+        SCOPED_TRACE(testing::Message() << dpi << " dpi");
+        RECT suggested{};
+        ::GetWindowRect(s.Handle(), &suggested);
+        ::SendMessageW(s.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                       reinterpret_cast<LPARAM>(&suggested));
+        ASSERT_EQ(s.Dpi(), dpi);
+        RECT client{};
+        ::GetClientRect(s.Handle(), &client);
+        EXPECT_EQ(client.right, test::ScaledForDpi(app::kSettingsWindowLayout.clientWidth, dpi));
+        EXPECT_EQ(client.bottom, test::ScaledForDpi(app::kSettingsWindowLayout.clientHeight, dpi));
+        test::ExpectPlacedByLayout(s, app::kSettingsWindowLayout, 1);
+        test::ExpectApartAndInside(s, app::kSettingsWindowLayout);
+        for (const ui::TCheckBox* box :
+             {s.CheckBox2, s.CheckBox1, s.CheckBox3, s.CheckBox4, s.CheckBox5}) {
+            const std::wstring caption = test::WindowText(box->Handle());
+            SCOPED_TRACE(win::WideToUtf8(caption));
+            const HDC dc = ::GetDC(box->Handle());
+            const HGDIOBJ old = ::SelectObject(
+                dc, reinterpret_cast<HFONT>(::SendMessageW(box->Handle(), WM_GETFONT, 0, 0)));
+            SIZE text{};
+            ::GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+            ::SelectObject(dc, old);
+            ::ReleaseDC(box->Handle(), dc);
+            // The check mark and the gap after it take some 20 pixels at 96 dpi.
+            const RECT room = test::ClientRectOf(box->Handle());
+            EXPECT_LE(text.cx + test::ScaledForDpi(20, dpi), room.right - room.left);
+            EXPECT_LE(text.cy, room.bottom - room.top);
+        }
     }
 }
 
@@ -178,6 +226,8 @@ TEST_F(SettingsTest, FirstRunKeepsTheDesignStatesAndWritesNothing) {
     EXPECT_TRUE(settings().CheckBox1->Checked()) << "the sound is on by default";
     EXPECT_FALSE(settings().CheckBox2->Checked()) << "switching off is off by default";
     EXPECT_TRUE(settings().CheckBox3->Checked()) << "keeping the dates is on by default";
+    EXPECT_FALSE(settings().CheckBox4->Checked()) << "the sound in my language is off by default";
+    EXPECT_FALSE(settings().CheckBox5->Checked()) << "subtitles in my language are off by default";
     EXPECT_TRUE(test::QuillmereKeyExists());
     EXPECT_EQ(ValueCount(), 0u) << "nothing may be written until an option changes";
 }
@@ -193,18 +243,24 @@ TEST_F(SettingsTest, StoredOptionsAreRestoredAndRewrittenOnlyWhenTheyChangeABox)
         bool sound;
         bool switchOff;
         bool keepDate;
+        bool mySound;
+        bool mySubtitles;
         bool rewritten; // the restore changed the box, so its click handler wrote the value
         DWORD storedAfter;
     };
     const Case cases[] = {
-        {"sound 0", L"CheckBox1", 0, false, false, true, true, 0},
-        {"sound 1", L"CheckBox1", 1, true, false, true, false, 0},
-        {"sound 2", L"CheckBox1", 2, true, false, true, false, 0},
-        {"switch-off 0", L"CheckBox2", 0, true, false, true, false, 0},
-        {"switch-off 1", L"CheckBox2", 1, true, true, true, true, 1},
-        {"switch-off 2", L"CheckBox2", 2, true, true, true, true, 1},
-        {"date 0", L"CheckBox3", 0, true, false, false, true, 0},
-        {"date 1", L"CheckBox3", 1, true, false, true, false, 0},
+        {"sound 0", L"CheckBox1", 0, false, false, true, false, false, true, 0},
+        {"sound 1", L"CheckBox1", 1, true, false, true, false, false, false, 0},
+        {"sound 2", L"CheckBox1", 2, true, false, true, false, false, false, 0},
+        {"switch-off 0", L"CheckBox2", 0, true, false, true, false, false, false, 0},
+        {"switch-off 1", L"CheckBox2", 1, true, true, true, false, false, true, 1},
+        {"switch-off 2", L"CheckBox2", 2, true, true, true, false, false, true, 1},
+        {"date 0", L"CheckBox3", 0, true, false, false, false, false, true, 0},
+        {"date 1", L"CheckBox3", 1, true, false, true, false, false, false, 0},
+        {"my sound 0", L"CheckBox4", 0, true, false, true, false, false, false, 0},
+        {"my sound 1", L"CheckBox4", 1, true, false, true, true, false, true, 1},
+        {"my subtitles 0", L"CheckBox5", 0, true, false, true, false, false, false, 0},
+        {"my subtitles 3", L"CheckBox5", 3, true, false, true, false, true, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -215,6 +271,12 @@ TEST_F(SettingsTest, StoredOptionsAreRestoredAndRewrittenOnlyWhenTheyChangeABox)
             EXPECT_EQ(windows.settings().CheckBox1->Checked(), c.sound);
             EXPECT_EQ(windows.settings().CheckBox2->Checked(), c.switchOff);
             EXPECT_EQ(windows.settings().CheckBox3->Checked(), c.keepDate);
+            EXPECT_EQ(windows.settings().CheckBox4->Checked(), c.mySound);
+            EXPECT_EQ(windows.settings().CheckBox5->Checked(), c.mySubtitles);
+            // The options a row starts with are the boxes'.
+            const app::BatchOptions options = windows.settings().Options();
+            EXPECT_EQ(options.soundInMyLanguage, c.mySound);
+            EXPECT_EQ(options.subtitlesInMyLanguage, c.mySubtitles);
         }
         const test::StoredValue after = test::ReadStored(c.name);
         EXPECT_EQ(after.type, DWORD{REG_DWORD});
@@ -281,10 +343,15 @@ TEST_F(SettingsTest, AClickIsStoredAtOnce) {
         {s.CheckBox2, L"CheckBox2", 1}, {s.CheckBox1, L"CheckBox1", 0},
         {s.CheckBox2, L"CheckBox2", 0}, {s.CheckBox1, L"CheckBox1", 1},
         {s.CheckBox3, L"CheckBox3", 0}, {s.CheckBox3, L"CheckBox3", 1},
+        {s.CheckBox4, L"CheckBox4", 1}, {s.CheckBox5, L"CheckBox5", 1},
+        {s.CheckBox4, L"CheckBox4", 0}, {s.CheckBox5, L"CheckBox5", 0},
     };
     for (const Step& step : steps) {
         test::Click(*step.box);
         EXPECT_EQ(step.box->Checked(), step.stored == 1);
+        const app::BatchOptions options = s.Options();
+        EXPECT_EQ(options.soundInMyLanguage, s.CheckBox4->Checked());
+        EXPECT_EQ(options.subtitlesInMyLanguage, s.CheckBox5->Checked());
         const test::StoredValue value = test::ReadStored(step.name);
         EXPECT_EQ(value.type, DWORD{REG_DWORD});
         EXPECT_EQ(value.bytes, test::DwordBytes(step.stored));
@@ -347,14 +414,18 @@ TEST_F(SettingsTest, EscapeDoesNothingAndEnterPressesOkOnlyWhileOkHasTheFocus) {
         EXPECT_TRUE(s.Visible()) << "Enter on a check box closed the window";
         EXPECT_FALSE(s.CheckBox2->Checked()) << "Enter changed the option";
 
-        // Tab order: the shutdown option, OK, the sound option, the dates option, and round
-        // again.
+        // Tab order: the shutdown option, OK, the sound option, the dates option, the two
+        // language options, and round again.
         PressKey(VK_TAB);
         EXPECT_EQ(::GetFocus(), s.btnOK->Handle());
         PressKey(VK_TAB);
         EXPECT_EQ(::GetFocus(), s.CheckBox1->Handle());
         PressKey(VK_TAB);
         EXPECT_EQ(::GetFocus(), s.CheckBox3->Handle());
+        PressKey(VK_TAB);
+        EXPECT_EQ(::GetFocus(), s.CheckBox4->Handle());
+        PressKey(VK_TAB);
+        EXPECT_EQ(::GetFocus(), s.CheckBox5->Handle());
         PressKey(VK_TAB);
         EXPECT_EQ(::GetFocus(), s.CheckBox2->Handle());
         PressKey(VK_TAB);
