@@ -132,11 +132,12 @@ struct StreamWishes {
 //   track, else the default, else the first. A plain track is marked neither comment, visual
 //   impaired nor descriptions, and its title speaks of no commentary or audio description;
 // - the subtitles, one at most: a subtitle file beside the source (by language: the user's,
-//   then none, then any, each in the order of their names); else, with subtitlesInMyLanguage
-//   and sound known to be in another language, a track in the user's language (a full one
-//   over a forced one, one not for the hearing impaired over one that is); else a forced
-//   track (marked so, or titled so) in the sound's language or in none. Only text and bitmap
-//   subtitles are burned.
+//   then none, then any; within one, one not for the hearing impaired first, and a forced one
+//   first when the sound is in the user's language, last when not; then by name); else, with
+//   subtitlesInMyLanguage and sound known to be in another language, a track in the user's
+//   language (a full one over a forced one, one not for the hearing impaired over one that
+//   is); else a forced track (marked so, or titled so) in the sound's language, else in none.
+//   Commentary tracks are passed over; only text and bitmap subtitles are burned.
 StreamChoice ChooseStreams(const SourceSurvey& survey, const StreamWishes& wishes = {});
 
 // "hours:minutes:seconds.fraction" as seconds, the fraction kept; nothing when the text is no
