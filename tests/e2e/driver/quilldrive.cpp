@@ -888,21 +888,35 @@ std::vector<HWND> MainControls() {
     return controls;
 }
 
-// layout: the client area's size, then each control: class, text, left, top, width and
-// height in client pixels (tab-separated).
-void LayoutCommand(const Args&) {
-    const HWND main = MainWindow();
+// layout [<title>]: the client area's size, then each control: class, text, left, top, width
+// and height in client pixels (tab-separated); of the main window, or of Quillmere's shown
+// window of that title (with the controls that stand on its panels).
+void LayoutCommand(const Args& args) {
+    HWND window = MainWindow();
+    std::vector<HWND> controls;
+    if (args.empty()) {
+        controls = MainControls();
+    } else {
+        window = nullptr;
+        for (const HWND shown : WindowsTitled(args[0])) {
+            window = IsWindowVisible(shown) ? shown : window;
+        }
+        if (window == nullptr) {
+            Fail(L"no window \"" + args[0] + L"\" shows");
+        }
+        controls = Descendants(window);
+    }
     RECT client{};
-    GetClientRect(main, &client);
-    PrintLine(L"client		0	0	" + std::to_wstring(client.right) + L"	" +
+    GetClientRect(window, &client);
+    PrintLine(L"client\t\t0\t0\t" + std::to_wstring(client.right) + L"\t" +
               std::to_wstring(client.bottom));
-    for (const HWND control : MainControls()) {
+    for (const HWND control : controls) {
         RECT rect{};
         GetWindowRect(control, &rect);
-        MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&rect), 2);
-        PrintLine(WindowClass(control) + L"	" + WindowText(control) + L"	" +
-                  std::to_wstring(rect.left) + L"	" + std::to_wstring(rect.top) + L"	" +
-                  std::to_wstring(rect.right - rect.left) + L"	" +
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+        PrintLine(WindowClass(control) + L"\t" + WindowText(control) + L"\t" +
+                  std::to_wstring(rect.left) + L"\t" + std::to_wstring(rect.top) + L"\t" +
+                  std::to_wstring(rect.right - rect.left) + L"\t" +
                   std::to_wstring(rect.bottom - rect.top));
     }
 }
@@ -1245,7 +1259,7 @@ const Command kCommands[] = {
      MouseClickCommand},
     {L"close-titled", L"<title>  close the windows of that title", CloseTitledCommand},
     {L"dump", L"  Quillmere's windows and their controls", DumpCommand},
-    {L"layout", L"  the client area and each control's place and size", LayoutCommand},
+    {L"layout", L"[<title>]  the client area and each control's place and size", LayoutCommand},
     {L"names", L"  each control's name for screen readers (MSAA)", NamesCommand},
     {L"procs", L"<image path>  running processes of that image", ProcsCommand},
     {L"memory", L"  Quillmere's working set", MemoryCommand},
