@@ -274,7 +274,7 @@ inline std::vector<std::vector<std::wstring>> RecordedRuns(const std::wstring& a
 
 // The streams the engine chooses for a source of the stand-in's usual shape: its picture
 // (0:0) and its sound (0:1).
-inline const StreamChoice kPictureAndSound{true, 0, 1};
+inline const StreamChoice kPictureAndSound{true, 0, 1, std::nullopt};
 
 // The arguments FFmpeg should receive for the preset, the two paths and the streams: the
 // preset's text with the paths put in, as FFmpeg needs it (core/EncoderCommandLine.h), read as

@@ -78,7 +78,7 @@ TEST_F(RealEncoderTest, RowsEndWithTheEncodersOwnVerdict) {
 // A file of sound alone ends its row in plain words before any encoder runs; the rows after
 // it convert.
 TEST_F(RealEncoderTest, AFileWithNoPictureEndsWithAClearError) {
-    const std::wstring sound = scratch / L"src\song.mp4";
+    const std::wstring sound = scratch / L"src\\song.mp4";
     const std::wstring made = app::EncoderFolder() + L"..\\test-clips\\sound-only.mp4";
     ASSERT_TRUE(CopyFileW(made.c_str(), sound.c_str(), FALSE)) << WideToUtf8(made);
     Queue(sound);
