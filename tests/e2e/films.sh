@@ -12,7 +12,6 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1" "$2"
-export LC_ALL=de_DE.UTF-8
 src="$E2E_WORK/Films"
 mkdir -p "$src"
 
@@ -58,7 +57,8 @@ batch() {
 }
 
 drive_ok reg clear
-app_start
+# Only the program is German: the tools that read numbers here keep their own locale.
+LC_ALL=de_DE.UTF-8 app_start
 list=$(batch "$E2E_WORK/Out" "${names[@]}")
 printf '%s\n' "$list"
 expect_eq "statuses" "$(cut -f2 <<<"$list" | tr '\n' '|')" \
